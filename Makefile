@@ -1,0 +1,27 @@
+# A thin layer over CMake: `make run` and `make test` set everything up on a fresh Debian machine.
+BUILD_DIR ?= build
+CMAKE_FLAGS ?= -DGLIMRA_WERROR=ON
+JOBS ?= 2
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@./scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Arguments go through ARGS, for example: make run ARGS="status --json"
+run: build
+	./$(BUILD_DIR)/glimra $(ARGS)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,31 @@
+#include "glimra/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace glimra {
+namespace {
+
+TEST(Utf8, RejectsMalformedSequences) {
+  EXPECT_TRUE(is_valid_utf8("plain, \u00e9t\u00e9 \u231b \U0001F4C5"));
+  for (std::string_view bad : {"\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",
+                               "\xF4\x90\x80\x80", "\xE2\x8C", "\xFF"}) {
+    EXPECT_FALSE(is_valid_utf8(bad)) << testing::PrintToString(bad);
+  }
+}
+
+TEST(Utf8, CountsCodePoints) {
+  EXPECT_EQ(count_code_points(""), 0u);
+  EXPECT_EQ(count_code_points("Day"), 3u);
+  EXPECT_EQ(count_code_points("\u231b \U0001F4C5"), 3u);
+  EXPECT_EQ(count_code_points("a\xFF" "b"), 3u);
+}
+
+TEST(Utf8, TrimsUnicodeWhiteSpace) {
+  EXPECT_EQ(trim_unicode_white_space(" \t day \n"), "day");
+  EXPECT_EQ(trim_unicode_white_space("\u2003\u3000w e\u0085\u2029"), "w e");
+  EXPECT_EQ(trim_unicode_white_space("\u200b"), "\u200b");  // zero width space is not White_Space
+  EXPECT_EQ(trim_unicode_white_space(" \u00a0 "), "");
+}
+
+}  // namespace
+}  // namespace glimra
