@@ -1,0 +1,56 @@
+#include "app.h"
+
+#include <cstdio>
+
+#include "arguments.h"
+#include "config_commands.h"
+#include "doctor.h"
+#include "settings_path.h"
+#include "status_report.h"
+
+namespace glimra {
+namespace {
+
+using Result = std::expected<void, std::string>;
+
+Result write_text(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return {};
+}
+
+// Dispatch, one overload per command.
+struct CommandRunner {
+  std::filesystem::path path;
+  const Environment& environment;
+
+  Result operator()(const command::Interactive&) const {
+    return std::unexpected(std::string{
+        "the interactive view is not part of this build yet; try glimra status"});
+  }
+  Result operator()(const command::Status& status) const {
+    return print_status(path, status.format);
+  }
+  Result operator()(const command::ConfigPath&) const { return config_path(path); }
+  Result operator()(const command::ConfigShow&) const { return config_show(path); }
+  Result operator()(const command::ConfigEdit&) const { return config_edit(path, environment); }
+  Result operator()(const command::ConfigSet& set) const {
+    return config_set(path, set.key, set.value);
+  }
+  Result operator()(const command::Doctor&) const { return doctor(path, environment); }
+  Result operator()(const command::Help&) const { return write_text(kUsageText); }
+  Result operator()(const command::Version&) const { return write_text(kVersionLine); }
+};
+
+}  // namespace
+
+Result run_glimra(std::span<const std::string> arguments, const Environment& environment) {
+  const auto parsed = parse_arguments(arguments);
+  if (!parsed) return std::unexpected(parsed.error());
+  // Every command, --help and --version included, needs a settings location first.
+  const auto path = resolve_settings_path(parsed->config_override, environment);
+  if (!path) return std::unexpected(path.error());
+  return std::visit(CommandRunner{*path, environment}, parsed->command);
+}
+
+}  // namespace glimra

@@ -1,0 +1,47 @@
+#pragma once
+
+// Calendar events from the external calendar tool `yat`: where the tool is looked for, how it is
+// run, how its JSON becomes events, and where "now" stands inside an event. Fetching never fails
+// for the caller: whatever goes wrong gives an empty list.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "glimra/local_time.h"
+
+namespace glimra {
+
+// One timed event; `start` is strictly before `end`.
+struct CalendarEvent {
+  std::string title;
+  std::optional<std::string> description;
+  std::optional<std::string> editUrl;
+  ZonedTime start;
+  ZonedTime end;
+  std::int64_t id = 0;
+  bool operator==(const CalendarEvent&) const = default;
+};
+
+// The events in the tool's order, or nothing when the output as a whole is unreadable. Events
+// that are all-day, have an unreadable time or do not end after they start are left out.
+std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
+                                                                const date::time_zone* zone);
+
+// The eight arguments: the window from the day before `now` to the day after.
+std::vector<std::string> calendar_tool_arguments(const ZonedTime& now);
+
+// How far `now` is inside the event, 0 to 1, on whole milliseconds.
+double event_elapsed(const CalendarEvent& event, const Instant& now);
+
+// The event in progress: started at or before `now` and ending after it; of several, the one
+// that ends first, and of equal ends the first in the list.
+const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
+                                        const Instant& now);
+
+// The row key of an event in the interactive view and in the settings file.
+std::string event_row_key(const CalendarEvent& event);
+
+}  // namespace glimra

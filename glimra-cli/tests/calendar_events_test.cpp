@@ -1,0 +1,130 @@
+#include "calendar_events.h"
+
+#include <gtest/gtest.h>
+
+#include "glimra/time_text.h"
+
+namespace glimra {
+namespace {
+
+const date::time_zone* const kBerlin = date::locate_zone("Europe/Berlin");
+
+Instant at(std::string_view rfc3339) { return *parse_rfc3339(rfc3339); }
+
+std::string local_start(const CalendarEvent& event) { return format_rfc3339(event.start); }
+
+std::string envelope(std::string_view events) {
+  return "{\"meta\": {\"x\": 1, \"x\": 2}, \"data\": [" + std::string{events} + "]}";
+}
+
+TEST(CalendarOutput, ConvertsEventsToTheLocalZone) {
+  const auto events = parse_calendar_output(
+      envelope(R"({"id": -7, "title": "Review", "description": "notes", "edit_url": "https://x/7",
+                   "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:30:00+01:00"})"),
+      kBerlin);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(events->size(), 1u);
+  const CalendarEvent& event = events->front();
+  EXPECT_EQ(event.id, -7);
+  EXPECT_EQ(event.title, "Review");
+  EXPECT_EQ(event.description, "notes");
+  EXPECT_EQ(event.editUrl, "https://x/7");
+  EXPECT_EQ(local_start(event), "2025-01-06T10:00:00+01:00");
+  EXPECT_EQ(format_rfc3339(event.end), "2025-01-06T10:30:00+01:00");
+}
+
+TEST(CalendarOutput, TitleFallsBackToSummaryThenAPlaceholder) {
+  const auto events = parse_calendar_output(envelope(R"(
+      {"id": 1, "title": null, "summary": "Standup", "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T09:15:00Z"},
+      {"id": 2, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T09:15:00Z"},
+      {"id": 3, "title": "", "summary": "ignored", "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T09:15:00Z"})"),
+                                            kBerlin);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(events->size(), 3u);
+  EXPECT_EQ((*events)[0].title, "Standup");
+  EXPECT_EQ((*events)[1].title, "Untitled event");
+  EXPECT_EQ((*events)[2].title, "");
+}
+
+TEST(CalendarOutput, LeavesOutSingleUnusableEvents) {
+  const auto events = parse_calendar_output(envelope(R"(
+      {"id": 1, "all_day": true, "starts_at": "2025-01-06T00:00:00Z", "ends_at": "2025-01-07T00:00:00Z"},
+      {"id": 2, "all_day": null, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"},
+      {"id": 3, "starts_at": "2025-01-06 09:00", "ends_at": "2025-01-06T10:00:00Z"},
+      {"id": 4, "starts_at": "2025-01-06T10:00:00Z", "ends_at": "2025-01-06T10:00:00Z"},
+      {"id": 5, "all_day": false, "starts_at": "2025-01-06t09:00:00.5z", "ends_at": "2025-01-06 10:00:00-02:00"})"),
+                                            kBerlin);
+  ASSERT_TRUE(events);
+  std::vector<std::int64_t> ids;
+  for (const auto& event : *events) ids.push_back(event.id);
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 5}));
+}
+
+TEST(CalendarOutput, AnyViolationMakesTheWholeOutputUnreadable) {
+  const std::string good =
+      R"({"id": 1, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})";
+  const std::string unreadable[] = {
+      "",
+      "not json",
+      envelope(good) + " trailing",
+      R"({"data": {}})",
+      R"({"events": []})",
+      R"([])",
+      envelope(good + R"(, {"id": 12.0, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})"),
+      envelope(R"({"id": 9223372036854775808, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})"),
+      envelope(R"({"starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})"),
+      envelope(R"({"id": 1, "ends_at": "2025-01-06T10:00:00Z"})"),
+      envelope(R"({"id": 1, "title": 5, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})"),
+      envelope(R"({"id": 1, "all_day": "yes", "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})"),
+      envelope(R"({"id": 1, "id": 2, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})"),
+      R"({"data": [], "data": [])" + good + "]}",
+      envelope("1"),
+  };
+  for (const auto& output : unreadable) {
+    EXPECT_FALSE(parse_calendar_output(output, kBerlin)) << output;
+  }
+  // Outside the envelope's `data` and the events' own members, repeated names are ignored.
+  EXPECT_TRUE(parse_calendar_output(
+      "  " + envelope(R"({"id": 1, "x": 1, "x": 2, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})") + "\n",
+      kBerlin));
+}
+
+TEST(CalendarTool, ArgumentsSpanTheDaysAroundNow) {
+  const ZonedTime now{kBerlin, at("2025-01-06T00:30:00+01:00")};
+  EXPECT_EQ(calendar_tool_arguments(now),
+            (std::vector<std::string>{"event", "list", "--starts-on", "2025-01-05", "--ends-on",
+                                      "2025-01-07", "--all", "--json"}));
+}
+
+CalendarEvent event_between(std::int64_t id, std::string_view start, std::string_view end) {
+  return {"e", std::nullopt, std::nullopt, ZonedTime{kBerlin, at(start)},
+          ZonedTime{kBerlin, at(end)}, id};
+}
+
+TEST(CalendarEvent, ElapsedIsClampedToTheEvent) {
+  const auto event = event_between(1, "2025-01-06T14:00:00Z", "2025-01-06T15:00:00Z");
+  EXPECT_EQ(event_elapsed(event, at("2025-01-06T13:00:00Z")), 0.0);
+  EXPECT_EQ(event_elapsed(event, at("2025-01-06T14:00:00Z")), 0.0);
+  EXPECT_EQ(event_elapsed(event, at("2025-01-06T14:30:00Z")), 0.5);
+  EXPECT_EQ(event_elapsed(event, at("2025-01-06T15:00:00Z")), 1.0);
+  EXPECT_EQ(event_elapsed(event, at("2025-01-06T16:00:00Z")), 1.0);
+}
+
+TEST(CalendarEvent, CurrentIsTheFirstToEndOfThoseInProgress) {
+  const std::vector events{
+      event_between(1, "2025-01-06T14:00:00Z", "2025-01-06T15:00:00Z"),
+      event_between(2, "2025-01-06T14:15:00Z", "2025-01-06T14:45:00Z"),
+      event_between(3, "2025-01-06T14:10:00Z", "2025-01-06T14:45:00Z"),
+      event_between(4, "2025-01-06T14:30:00Z", "2025-01-06T14:40:00Z"),
+  };
+  EXPECT_EQ(find_current_event(events, at("2025-01-06T14:20:00Z"))->id, 2);
+  EXPECT_EQ(find_current_event(events, at("2025-01-06T14:30:00Z"))->id, 4);  // starts now
+  EXPECT_EQ(find_current_event(events, at("2025-01-06T14:45:00Z"))->id, 1);  // 2, 3 end now
+  EXPECT_EQ(find_current_event(events, at("2025-01-06T15:00:00Z")), nullptr);
+  EXPECT_EQ(event_row_key(events[0]), "yat-event:1");
+  EXPECT_EQ(event_row_key(event_between(-3, "2025-01-06T14:00:00Z", "2025-01-06T15:00:00Z")),
+            "yat-event:-3");
+}
+
+}  // namespace
+}  // namespace glimra

@@ -1,0 +1,39 @@
+#pragma once
+
+// The settings file on disk: loading (with creation and migration), and safe replacement.
+// Several processes share the file (open views, `config set` from other terminals, the menu-bar
+// app), so every change is saved against the value it started from and refused when the file no
+// longer holds it.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "glimra/settings.h"
+
+namespace glimra {
+
+inline constexpr std::string_view kChangedExternally =
+    "configuration changed externally; reload before saving";
+
+struct ConfigStore {
+  // Reads, decodes and validates the file. Never writes, never takes a lock.
+  static std::expected<Settings, std::string> load(const std::filesystem::path& path);
+
+  // Like load, but creates a missing file with the defaults and rewrites a file that still has
+  // legacy content or lacks the awareness section. A current file is never rewritten.
+  static std::expected<Settings, std::string> load_or_initialise(
+      const std::filesystem::path& path);
+
+  // Validates, then replaces the file in one step through a temporary file beside it.
+  static std::expected<void, std::string> save(const std::filesystem::path& path,
+                                               const Settings& settings);
+
+  // Saves `settings` only when the file still holds `baseline`; otherwise fails with
+  // kChangedExternally. A missing file is simply saved.
+  static std::expected<void, std::string> save_if_unchanged(const std::filesystem::path& path,
+                                                            const Settings& settings,
+                                                            const Settings& baseline);
+};
+
+}  // namespace glimra

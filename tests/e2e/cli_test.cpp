@@ -1,0 +1,284 @@
+// The command line driven from outside: exact outputs, exit statuses and files.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "run_program.h"
+#include "temp_folder.h"
+
+namespace glimra {
+namespace {
+
+using testing::ProgramRun;
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
+using Environment = std::map<std::string, std::string>;
+
+constexpr const char* kUsage =
+    "Glimra \u2014 see your time at a glance\n"
+    "\n"
+    "Usage:\n"
+    "  glimra [--config PATH]\n"
+    "  glimra status [--json|--waybar]\n"
+    "  glimra config <path|show|edit>\n"
+    "  glimra config set <KEY> <VALUE>\n"
+    "  glimra doctor\n"
+    "\n"
+    "The interactive view updates automatically. Use \u2191/\u2193 to select, Page Up/Page Down to "
+    "scroll, Enter to fold, s to select the status source, h for history, o to open a YAT event, "
+    "and e for settings.\n";
+
+// Monday, 2025-01-06, 14:30 in Berlin (UTC+01:00).
+constexpr const char* kFixedMoment = "2025-01-06 14:30:00";
+
+class CommandLine : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  std::filesystem::path home = folder / "home";
+  std::filesystem::path config = folder / "config.json";
+  Environment environment{{"HOME", home.string()},
+                          {"PATH", "/usr/bin:/bin"},
+                          {"TZ", "Europe/Berlin"},
+                          {"GLIMRA_CONFIG", config.string()}};
+
+  void SetUp() override { std::filesystem::create_directories(home); }
+
+  ProgramRun glimra(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), GLIMRA_BINARY);
+    return testing::run_program(arguments, environment);
+  }
+
+  // The same at the fixed moment; the clock stands still there.
+  ProgramRun glimra_at_fixed_moment(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {"faketime", kFixedMoment, GLIMRA_BINARY});
+    return testing::run_program(arguments, environment);
+  }
+
+  // A stand-in for the calendar tool that records its arguments and prints `output`.
+  void install_calendar_tool(const std::string& output, int exit_code = 0) const {
+    const auto bin = home / ".local/bin";
+    std::filesystem::create_directories(bin);
+    write_file(folder / "events.json", output);
+    write_file(bin / "yat", "#!/bin/sh\necho \"$@\" > '" + (folder / "arguments").string() +
+                                "'\ncat '" + (folder / "events.json").string() + "'\nexit " +
+                                std::to_string(exit_code) + "\n");
+    ::chmod((bin / "yat").c_str(), 0755);
+  }
+
+  void write_settings(const std::string& awareness_and_more) const {
+    write_file(config, "{" + awareness_and_more + "}");
+  }
+};
+
+void expect_run(const ProgramRun& run, int exit_code, const std::string& out,
+                const std::string& err = "") {
+  EXPECT_EQ(run.exit_code, exit_code);
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.err, err);
+}
+
+TEST_F(CommandLine, VersionAndHelp) {
+  for (const char* flag : {"--version", "-V"}) expect_run(glimra({flag}), 0, "glimra 0.4.0\n");
+  for (const char* flag : {"--help", "-h"}) expect_run(glimra({flag}), 0, kUsage);
+}
+
+TEST_F(CommandLine, UnknownArgumentsAreRefusedWithAHint) {
+  expect_run(glimra({"foo"}), 1, "",
+             "Error: unknown arguments: foo\nRun `glimra --help` for usage.\n");
+  expect_run(glimra({"status", "--waybar", "--json"}), 1, "",
+             "Error: unknown arguments: status --waybar --json\nRun `glimra --help` for usage.\n");
+  expect_run(glimra({"status", "--config"}), 1, "", "Error: --config requires a path\n");
+}
+
+TEST_F(CommandLine, NoHomeMeansNoSettingsLocation) {
+  environment.erase("HOME");
+  environment.erase("GLIMRA_CONFIG");
+  expect_run(glimra({"--version"}), 1, "", "Error: could not determine the home directory\n");
+  expect_run(glimra({"--config", "x.json", "--version"}), 0, "glimra 0.4.0\n");
+}
+
+TEST_F(CommandLine, ConfigPathFollowsOverrides) {
+  environment.erase("GLIMRA_CONFIG");
+  expect_run(glimra({"config", "path"}), 0, (home / ".config/glimra/config.json").string() + "\n");
+  environment["XDG_CONFIG_HOME"] = (folder / "xdg").string();
+  expect_run(glimra({"config", "path"}), 0, (folder / "xdg/glimra/config.json").string() + "\n");
+  environment["GLIMRA_CONFIG"] = "E:\\x\\settings.json";
+  expect_run(glimra({"config", "path"}), 0, "E:\\x\\settings.json\n");
+  expect_run(glimra({"config", "path", "--config", "x.json"}), 0, "x.json\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "xdg"));
+}
+
+TEST_F(CommandLine, LegacySettingsAreCopiedOnce) {
+  environment.erase("GLIMRA_CONFIG");
+  const auto legacy = home / ".config/vorlandix/config.json";
+  std::filesystem::create_directories(legacy.parent_path());
+  write_file(legacy, R"({"tui": {"theme": "gruvbox"}, "macOS": {"accent": "system"}})");
+  expect_run(glimra({"--version"}), 0, "glimra 0.4.0\n");
+  EXPECT_EQ(read_file(home / ".config/glimra/config.json"),
+            "{\n  \"macOS\": {\n    \"accent\": \"glimra\"\n  },\n  \"tui\": {\n    \"theme\": "
+            "\"gruvbox\"\n  }\n}");
+}
+
+TEST_F(CommandLine, ConfigShowCreatesAndPrintsTheFile) {
+  const ProgramRun run = glimra({"config", "show"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, read_file(config));
+  EXPECT_TRUE(run.out.starts_with("{\n  \"version\": 1,\n  \"timeZone\": \"local\",\n"));
+}
+
+TEST_F(CommandLine, ConfigSetSavesOrExplains) {
+  expect_run(glimra({"config", "set", "tui.theme", "glimra"}), 0,
+             "Updated tui.theme in " + config.string() + "\n");
+  EXPECT_NE(read_file(config).find("\"theme\": \"glimra\""), std::string::npos);
+
+  const std::string saved = read_file(config);
+  struct Refusal {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Refusal refusals[] = {
+      {{"tui.theme", "Glimra"},
+       "tui.theme must be auto, glimra, color, catppuccin, tokyoNight, gruvbox, or monochrome"},
+      {{"timeZone", "local"}, "unsupported setting timeZone"},
+      {{"solar.latitude", "52.5"},
+       "solar.latitude and solar.longitude must both be set or both be null"},
+      {{"macOS.precision", "-1"}, "invalid digit found in string"},
+      {{"visible", "day,,week"}, "unknown period "},
+  };
+  for (const auto& refusal : refusals) {
+    std::vector<std::string> arguments{"config", "set"};
+    arguments.insert(arguments.end(), refusal.arguments.begin(), refusal.arguments.end());
+    expect_run(glimra(arguments), 1, "", "Error: " + refusal.message + "\n");
+  }
+  EXPECT_EQ(read_file(config), saved);
+
+  const auto other = folder / "other.json";
+  expect_run(glimra({"config", "set", "day.start", "--config", other.string(), "07:30"}), 0,
+             "Updated day.start in " + other.string() + "\n");
+  EXPECT_NE(read_file(other).find("\"start\": \"07:30\""), std::string::npos);
+}
+
+TEST_F(CommandLine, ConfigEditRunsTheEditorAndChecksTheResult) {
+  const auto breaker = folder / "break.sh";
+  write_file(breaker, "#!/bin/sh\necho '{' > \"$2\"\n");
+  ::chmod(breaker.c_str(), 0755);
+
+  environment["VISUAL"] = "true";
+  expect_run(glimra({"config", "edit"}), 0, "");
+  environment["VISUAL"] = "";
+  environment["EDITOR"] = "true";
+  expect_run(glimra({"config", "edit"}), 1, "", "Error: editor command is empty\n");
+  environment["VISUAL"] = "false";
+  expect_run(glimra({"config", "edit"}), 1, "", "Error: editor exited with exit status: 1\n");
+  environment["VISUAL"] = breaker.string() + " \t --flag";
+  const ProgramRun broken = glimra({"config", "edit"});
+  EXPECT_EQ(broken.exit_code, 1);
+  EXPECT_TRUE(broken.err.starts_with("Error: invalid configuration in " + config.string()))
+      << broken.err;
+}
+
+TEST_F(CommandLine, DoctorDescribesTheSetUp) {
+  expect_run(glimra({"doctor"}), 0,
+             "Settings: " + config.string() +
+                 "\nSchema:   version 1\nTerminal: unknown\nStatus:   OK\n");
+  environment["TERM"] = "xterm-256color";
+  expect_run(glimra({"doctor"}), 0,
+             "Settings: " + config.string() +
+                 "\nSchema:   version 1\nTerminal: xterm-256color\nStatus:   OK\n");
+  write_settings(R"("macOS": {"accent": "red"}, "awareness": {})");
+  expect_run(glimra({"doctor"}), 1, "", "Error: macOS.accent is not supported\n");
+}
+
+TEST_F(CommandLine, InteractiveViewIsNotThereYetAndRecordsNothing) {
+  const ProgramRun run = glimra({});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(config));
+}
+
+constexpr const char* kTwoRows = R"("visible": ["day", "week"], "awareness": {})";
+
+TEST_F(CommandLine, StatusTextAtAFixedMoment) {
+  write_settings(kTwoRows);
+  const ProgramRun run = glimra_at_fixed_moment({"status"});
+  expect_run(run, 0,
+             "Glimra \u00b7 Monday, Jan 6 \u00b7 14:30\n"
+             "Day               43.3%  8h 30m left\n"
+             "Week 2             8.6%  6.4 days left\n");
+}
+
+TEST_F(CommandLine, StatusShowsTheEventInProgress) {
+  write_settings(kTwoRows);
+  install_calendar_tool(R"({"data": [
+      {"id": 7, "title": "Standup with the whole team", "starts_at": "2025-01-06T13:00:00Z",
+       "ends_at": "2025-01-06T14:00:00Z"},
+      {"id": 8, "title": "Later", "starts_at": "2025-01-06T15:00:00Z",
+       "ends_at": "2025-01-06T16:00:00Z"}]})");
+
+  expect_run(glimra_at_fixed_moment({"status"}), 0,
+             "Glimra \u00b7 Monday, Jan 6 \u00b7 14:30\n"
+             "Day               43.3%  8h 30m left\n"
+             "Week 2             8.6%  6.4 days left\n"
+             "Standup with the whole team   50.0%  14:00 \u2013 15:00\n");
+  EXPECT_EQ(read_file(folder / "arguments"),
+            "event list --starts-on 2025-01-05 --ends-on 2025-01-07 --all --json\n");
+
+  expect_run(glimra_at_fixed_moment({"status", "--waybar"}), 0,
+             "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%  \U0001F4C5 50%\","
+             "\"tooltip\":\"Day: 43.3%\\nWeek 2: 8.6%\\nStandup with the whole team: 50.0%\"}\n");
+}
+
+TEST_F(CommandLine, FailingCalendarToolMeansNoEvent) {
+  write_settings(kTwoRows);
+  install_calendar_tool(R"({"data": [{"id": 7, "title": "Standup",
+      "starts_at": "2025-01-06T13:00:00Z", "ends_at": "2025-01-06T14:00:00Z"}]})",
+                        /*exit_code=*/1);
+  const ProgramRun run = glimra_at_fixed_moment({"status", "--waybar"});
+  expect_run(run, 0,
+             "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%\","
+             "\"tooltip\":\"Day: 43.3%\\nWeek 2: 8.6%\"}\n");
+}
+
+TEST_F(CommandLine, StatusJsonAtAFixedMoment) {
+  write_settings(R"("visible": ["day", "life"], "solar": {"enabled": false}, "awareness": {})");
+  expect_run(glimra_at_fixed_moment({"status", "--json"}), 0, R"({
+  "currentEvent": null,
+  "generatedAt": "2025-01-06T14:30:00+01:00",
+  "rows": [
+    {
+      "detail": null,
+      "elapsed": 0.43333333333333335,
+      "end": "2025-01-06T23:00:00+01:00",
+      "marker": null,
+      "onePercentSeconds": 540.0,
+      "period": "day",
+      "remainingSeconds": 30600.0,
+      "start": "2025-01-06T08:00:00+01:00",
+      "title": "Day"
+    },
+    {
+      "detail": "Not configured",
+      "elapsed": 0.0,
+      "end": "",
+      "marker": null,
+      "onePercentSeconds": 0.0,
+      "period": "life",
+      "remainingSeconds": 0.0,
+      "start": "",
+      "title": "Life"
+    }
+  ],
+  "solar": null
+}
+)");
+}
+
+TEST_F(CommandLine, WaybarNeedsARow) {
+  write_settings(R"("visible": [], "awareness": {})");
+  expect_run(glimra_at_fixed_moment({"status", "--waybar"}), 1, "",
+             "Error: the selected Waybar source is not visible\n");
+}
+
+}  // namespace
+}  // namespace glimra
