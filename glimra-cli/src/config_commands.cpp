@@ -164,6 +164,8 @@ Result config_set(const std::filesystem::path& path, std::string_view key,
                   std::string_view value) {
   const auto baseline = ConfigStore::load_or_initialise(path);
   if (!baseline) return std::unexpected(baseline.error());
+  // The file must stay UTF-8, or the next load would refuse it and lock the user out.
+  if (!is_valid_utf8(value)) return std::unexpected(fmt::format("{} must be valid UTF-8", key));
   Settings changed = *baseline;
   if (auto applied = apply_setting(changed, key, value); !applied) return applied;
   if (auto valid = validate_settings(changed); !valid) return valid;

@@ -104,6 +104,10 @@ TEST(ConfigSet, SavesValidValuesAndRefusesBrokenRules) {
   const auto refused = config_set(path, "macOS.precision", "4");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "macOS.precision must be between 0 and 3");
+  const auto not_utf8 = config_set(path, "life.country", "\xff");
+  ASSERT_FALSE(not_utf8);
+  EXPECT_EQ(not_utf8.error(), "life.country must be valid UTF-8");
+  EXPECT_TRUE(ConfigStore::load(path));
 }
 
 }  // namespace
