@@ -41,13 +41,10 @@ ZonedMillis resolve_wall_time(date::year_month_day day, minutes time_of_day,
       return date::sys_seconds{wall.time_since_epoch() - period.offset};
     };
     switch (info.result) {
-      case date::local_info::unique:
-        return ZonedMillis{zone, as_utc(info.first)};
+      case date::local_info::unique: return ZonedMillis{zone, as_utc(info.first)};
       case date::local_info::ambiguous:
         return ZonedMillis{zone, std::min(as_utc(info.first), as_utc(info.second))};
-      case date::local_info::nonexistent:
-        wall += minutes{1};
-        break;
+      case date::local_info::nonexistent: wall += minutes{1}; break;
     }
   }
   return ZonedMillis{zone, date::sys_seconds{wall.time_since_epoch()}};

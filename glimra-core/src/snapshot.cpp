@@ -90,7 +90,8 @@ ProgressRow year_row(const LifeSettings& life, const Today& today) {
   // The birthday of this year at noon; a birth date that does not read simply has no marker here.
   std::optional<double> marker;
   if (const auto birth = life.birthDate ? parse_birth_date(*life.birthDate) : std::nullopt) {
-    const date::year_month_day birthday = clamped_date(today.date.year(), birth->month(), birth->day());
+    const date::year_month_day birthday =
+        clamped_date(today.date.year(), birth->month(), birth->day());
     const ZonedMillis at_noon = resolve_wall_time(birthday, kNoon, today.zone);
     marker = elapsed_fraction(at_noon.get_sys_time(), start.get_sys_time(), end.get_sys_time());
   }

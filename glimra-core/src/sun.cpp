@@ -59,8 +59,7 @@ std::optional<double> solar_event_hours(int day_of_year, double latitude, double
   const double true_longitude = wrap(mean_anomaly + 1.916 * sin_degrees(mean_anomaly) +
                                          0.02 * sin_degrees(2 * mean_anomaly) + 282.634,
                                      360.0);
-  double right_ascension =
-      std::atan(0.91764 * tan_degrees(true_longitude)) * kRadiansToDegrees;
+  double right_ascension = std::atan(0.91764 * tan_degrees(true_longitude)) * kRadiansToDegrees;
   const double sin_declination = 0.39782 * sin_degrees(true_longitude);
   const double cos_declination = std::cos(std::asin(sin_declination));
   const double cos_hour_angle = (kCosZenith - sin_declination * sin_degrees(latitude)) /
@@ -68,8 +67,7 @@ std::optional<double> solar_event_hours(int day_of_year, double latitude, double
   // Written so that not-a-number also means "no event".
   if (!(std::abs(cos_hour_angle) <= 1.0)) return std::nullopt;
 
-  right_ascension = (std::floor(true_longitude / 90) * 90 -
-                     std::floor(right_ascension / 90) * 90) +
+  right_ascension = (std::floor(true_longitude / 90) * 90 - std::floor(right_ascension / 90) * 90) +
                     right_ascension;
   const double right_ascension_hours = right_ascension / 15;
   double hour_angle = std::acos(cos_hour_angle) * kRadiansToDegrees;

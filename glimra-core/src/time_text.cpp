@@ -45,9 +45,7 @@ std::string_view month_name(date::month month) {
   return kMonthNames[static_cast<unsigned>(month) - 1];
 }
 
-std::string_view weekday_name(date::weekday weekday) {
-  return kWeekdayNames[weekday.c_encoding()];
-}
+std::string_view weekday_name(date::weekday weekday) { return kWeekdayNames[weekday.c_encoding()]; }
 
 // Appends `value` in decimal, with leading zeros up to `width` digits.
 void append_number(std::string& out, std::int64_t value, int width) {
@@ -105,9 +103,7 @@ std::string format_reading(const LocalReading& reading, std::string_view pattern
           break;
         }
         [[fallthrough]];
-      default:
-        out += '%';
-        out += directive;
+      default: out.append({'%', directive});
     }
   }
   return out;
@@ -237,9 +233,8 @@ std::optional<Instant> parse_rfc3339(std::string_view text) {
   if (!calendar_date.ok() || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
 
   const bool leap_second = *second == 60;
-  const date::sys_seconds whole = date::sys_days{calendar_date} + hours{*hour} +
-                                  minutes{*minute} + seconds{leap_second ? 59 : *second} -
-                                  *offset;
+  const date::sys_seconds whole = date::sys_days{calendar_date} + hours{*hour} + minutes{*minute} +
+                                  seconds{leap_second ? 59 : *second} - *offset;
   // Keep whole + fraction inside what nanoseconds hold.
   const auto earliest = date::floor<seconds>(Instant::min()) + seconds{1};
   const auto latest = date::floor<seconds>(Instant::max()) - seconds{1};

@@ -47,13 +47,14 @@ TEST(ResolveWallTime, MovesOutOfGapsAndTakesTheFirstOfRepeatedTimes) {
 }
 
 TEST(ResolveWallTimeDeathTest, RefusesATimeOfDayPastMidnight) {
-  EXPECT_DEATH(resolve_wall_time(ymd(2025, 1, 1), 1440min, zone("Etc/UTC")),
-               "validated wall time");
+  EXPECT_DEATH(resolve_wall_time(ymd(2025, 1, 1), 1440min, zone("Etc/UTC")), "validated wall time");
 }
 
 TEST(ElapsedFraction, CountsWholeMillisecondsAndStaysBetweenZeroAndOne) {
   const Instant start{date::sys_days{ymd(2025, 1, 1)}};
-  const auto ms = [&](auto offset) { return date::floor<std::chrono::milliseconds>(start + offset); };
+  const auto ms = [&](auto offset) {
+    return date::floor<std::chrono::milliseconds>(start + offset);
+  };
   const MillisInstant from = ms(0ms);
   const struct {
     Instant t;
@@ -65,8 +66,8 @@ TEST(ElapsedFraction, CountsWholeMillisecondsAndStaysBetweenZeroAndOne) {
       {start - 1ms, ms(1000ms), 0.0},
       {start + 2s, ms(1000ms), 1.0},
       {start + 1ms, ms(1ms), 1.0},
-      {start + 1ms, ms(0ms), 0.0},    // empty interval
-      {start + 1ms, ms(-5ms), 0.0},   // reversed interval
+      {start + 1ms, ms(0ms), 0.0},   // empty interval
+      {start + 1ms, ms(-5ms), 0.0},  // reversed interval
       {start + 250us, ms(1ms), 0.0},
   };
   for (const auto& c : cases) {
@@ -100,10 +101,10 @@ TEST(AddMonths, KeepsTheDayWhereTheMonthAllows) {
     int months;
     date::year_month_day to;
   } cases[] = {
-      {ymd(2025, 1, 31), 1, ymd(2025, 2, 28)},   {ymd(2024, 1, 31), 1, ymd(2024, 2, 29)},
-      {ymd(2025, 3, 31), -1, ymd(2025, 2, 28)},  {ymd(2025, 11, 15), 3, ymd(2026, 2, 15)},
-      {ymd(2025, 1, 1), -1, ymd(2024, 12, 1)},   {ymd(2025, 1, 1), -13, ymd(2023, 12, 1)},
-      {ymd(2025, 5, 31), 12, ymd(2026, 5, 31)},  {ymd(0, 1, 10), -1, ymd(-1, 12, 10)},
+      {ymd(2025, 1, 31), 1, ymd(2025, 2, 28)},  {ymd(2024, 1, 31), 1, ymd(2024, 2, 29)},
+      {ymd(2025, 3, 31), -1, ymd(2025, 2, 28)}, {ymd(2025, 11, 15), 3, ymd(2026, 2, 15)},
+      {ymd(2025, 1, 1), -1, ymd(2024, 12, 1)},  {ymd(2025, 1, 1), -13, ymd(2023, 12, 1)},
+      {ymd(2025, 5, 31), 12, ymd(2026, 5, 31)}, {ymd(0, 1, 10), -1, ymd(-1, 12, 10)},
       {ymd(2025, 8, 31), 0, ymd(2025, 8, 31)},
   };
   for (const auto& c : cases) {

@@ -43,7 +43,8 @@ TEST(FormatRfc3339, WritesLocalTimeFractionAndNumericOffset) {
 
 TEST(FormatRfc3339, WritesMillisecondTimesOutsideTheNanosecondRange) {
   // Tokyo kept local mean time (+09:18:59) before 1888: the offset goes to the nearest minute.
-  const ZonedMillis old{zone("Asia/Tokyo"), MillisInstant{date::sys_days{testing::ymd(1600, 1, 1)}}};
+  const ZonedMillis old{zone("Asia/Tokyo"),
+                        MillisInstant{date::sys_days{testing::ymd(1600, 1, 1)}}};
   EXPECT_EQ(format_rfc3339(old), "1600-01-01T09:18:59+09:19");
   const ZonedMillis far{zone("Etc/UTC"),
                         MillisInstant{date::sys_days{testing::ymd(2400, 2, 29)}} + 1500ms};
@@ -144,13 +145,13 @@ TEST(FormatLocal, WritesEnglishNamesAndTheDirectivesGlimraUses) {
 }
 
 TEST(FormatLocal, NamesEveryMonthAndWeekday) {
-  constexpr std::string_view months[] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+  constexpr std::string_view months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
   // 2024-01-01 was a Monday; the 1st of each following month shifts the weekday.
-  constexpr std::string_view weekdays[] = {"Monday",   "Thursday", "Friday",   "Monday",
-                                           "Wednesday", "Saturday", "Monday",  "Thursday",
-                                           "Sunday",   "Tuesday",  "Friday",   "Sunday"};
+  constexpr std::string_view weekdays[] = {"Monday",    "Thursday", "Friday", "Monday",
+                                           "Wednesday", "Saturday", "Monday", "Thursday",
+                                           "Sunday",    "Tuesday",  "Friday", "Sunday"};
   for (unsigned month = 1; month <= 12; ++month) {
     const ZonedMillis first{zone("Etc/UTC"),
                             MillisInstant{date::sys_days{testing::ymd(2024, month, 1)}}};

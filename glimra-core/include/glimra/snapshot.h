@@ -28,8 +28,8 @@ struct ProgressRow {
 };
 
 struct SunTimes {
-  std::string sunrise;  // RFC 3339
-  std::string sunset;   // RFC 3339
+  std::string sunrise;           // RFC 3339
+  std::string sunset;            // RFC 3339
   double sunriseFraction = 0.0;  // position inside the waking day, 0 to 1
   double sunsetFraction = 0.0;
   bool operator==(const SunTimes&) const = default;
