@@ -67,13 +67,15 @@ ProgressRow quarter_row(QuarterCycle cycle, const Today& today) {
 
   const date::year_month_day month_start{today.date.year(), today.date.month(), date::day{1}};
   const date::year_month_day first = add_months(month_start, -into_quarter);
+  const date::year_month_day next_first = add_months(first, 3);
   const ZonedMillis start = midnight(first, today.zone);
-  const ZonedMillis end = midnight(add_months(first, 3), today.zone);
-  // The last day of the quarter is read one day's worth of seconds before its end.
-  const ZonedMillis last_day{today.zone, end.get_sys_time() - std::chrono::seconds{86'400}};
-  std::string detail = format_local(start, "%b %-d");
+  const ZonedMillis end = midnight(next_first, today.zone);
+  // The last day is the date before the next quarter's first. Going back 86,400 seconds from the
+  // end instead would name the day before it whenever the last day is only 23 hours long (Europe
+  // moved its clocks on March 31 in 2024, and will again in 2030).
+  std::string detail = format_date(first, "%b %-d");
   detail += kEnDashBetweenSpaces;
-  detail += format_local(last_day, "%b %-d");
+  detail += format_date(shift_days(next_first, -1, "previous date"), "%b %-d");
 
   return build_row(Period::Quarter, fmt::format("{} Q{}", fiscal ? "Fiscal" : "Quarter", number),
                    std::move(detail), start, end, today.now.get_sys_time(), std::nullopt);

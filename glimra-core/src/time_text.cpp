@@ -205,6 +205,12 @@ std::string format_local(const ZonedMillis& time, std::string_view pattern) {
   return format_reading(read_local(time), pattern);
 }
 
+std::string format_date(date::year_month_day day, std::string_view pattern) {
+  const date::sys_days day_number{day};
+  return format_reading({day, date::weekday{day_number}, seconds{0}, nanoseconds{0}, seconds{0}},
+                        pattern);
+}
+
 std::string format_rfc3339(const ZonedTime& time) { return rfc3339_text(read_local(time)); }
 
 std::string format_rfc3339(const ZonedMillis& time) { return rfc3339_text(read_local(time)); }

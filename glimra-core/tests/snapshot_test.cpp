@@ -148,6 +148,12 @@ TEST(DayRow, RunsOnRealInstantsAcrossMidnightAndClockChanges) {
        "2025-03-31T00:00:00+02:00", 11.0 / 23.0, 43'200.0, 828.0},
       {"Europe/Berlin", "00:00", "00:00", "2025-10-26T12:00:00+01:00", "2025-10-26T00:00:00+02:00",
        "2025-10-27T00:00:00+01:00", 13.0 / 25.0, 43'200.0, 900.0},
+      // Before it starts a day's remaining time is its whole length: 01:00 to 04:00 on the wall
+      // clock lasts two hours in spring and four in autumn.
+      {"Europe/Berlin", "01:00", "04:00", "2025-03-30T00:30:00+01:00",
+       "2025-03-30T01:00:00+01:00", "2025-03-30T04:00:00+02:00", 0.0, 7'200.0, 72.0},
+      {"Europe/Berlin", "01:00", "04:00", "2025-10-26T00:30:00+02:00",
+       "2025-10-26T01:00:00+02:00", "2025-10-26T04:00:00+01:00", 0.0, 14'400.0, 144.0},
       // A start in the skipped hour moves to 03:00; one in the repeated hour takes the first.
       {"Europe/Berlin", "02:30", "14:30", "2025-03-30T08:30:00+02:00", "2025-03-30T03:00:00+02:00",
        "2025-03-30T14:30:00+02:00", 5.5 / 11.5, 21'600.0, 414.0},
@@ -242,12 +248,12 @@ TEST(QuarterRow, NamesTheQuarterOfEitherCycle) {
   }
 }
 
-TEST(QuarterRow, LastDayIsADayBeforeTheEndOnTheTimeLine) {
-  // The quarter ends at 2025-04-01 00:00 CEST, an hour after a 23-hour day began, so one day
-  // of seconds before the end is still March 31.
+TEST(QuarterRow, NamesTheLastDayEvenWhenItIsShort) {
+  // In 2024 Berlin moved its clocks forward on March 31, the last day of the first quarter.
   Settings settings = with_rows({Period::Quarter});
-  const ProgressRow row = only_row(settings, "Europe/Berlin", "2025-03-30T12:00:00+02:00");
-  EXPECT_EQ(row.end, "2025-04-01T00:00:00+02:00");
+  const ProgressRow row = only_row(settings, "Europe/Berlin", "2024-02-15T12:00:00+01:00");
+  EXPECT_EQ(row.start, "2024-01-01T00:00:00+01:00");
+  EXPECT_EQ(row.end, "2024-04-01T00:00:00+02:00");
   EXPECT_EQ(row.detail, "Jan 1 \xE2\x80\x93 Mar 31");
 }
 

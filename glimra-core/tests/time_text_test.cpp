@@ -163,6 +163,11 @@ TEST(FormatLocal, NamesEveryMonthAndWeekday) {
   }
 }
 
+TEST(FormatDate, WritesACalendarDate) {
+  EXPECT_EQ(format_date(testing::ymd(2025, 6, 30), "%a %b %-d, %Y (%Y-%m-%d)"),
+            "Mon Jun 30, 2025 (2025-06-30)");
+}
+
 TEST(FormatLocal, ReadsTheDateInTheGivenZone) {
   const Instant instant = utc(testing::ymd(2025, 3, 31), 20h);
   EXPECT_EQ(format_local(ZonedTime{zone("Asia/Tokyo"), instant}, "%B %-d %H:%M"), "April 1 05:00");

@@ -18,6 +18,9 @@ namespace glimra {
 std::string format_local(const ZonedTime& time, std::string_view pattern);
 std::string format_local(const ZonedMillis& time, std::string_view pattern);
 
+// The same directives for a calendar date alone; its time of day reads as 00:00:00.
+std::string format_date(date::year_month_day day, std::string_view pattern);
+
 // "2025-01-06T14:05:09+01:00": the local date and time, a fraction of the second only when it is
 // not zero (3, 6 or 9 digits, the fewest that hold it exactly), then the offset, "+00:00" for
 // UTC. An offset with seconds (the local mean time of old dates) is rounded to the nearest minute.
