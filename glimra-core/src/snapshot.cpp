@@ -30,10 +30,9 @@ ZonedMillis midnight(date::year_month_day day, const date::time_zone* zone) {
 }
 
 ProgressRow row_between(Period period, std::string title, std::optional<std::string> detail,
-                        date::year_month_day first, date::year_month_day end, const Today& today,
-                        std::optional<double> marker = std::nullopt) {
+                        date::year_month_day first, date::year_month_day end, const Today& today) {
   return build_row(period, std::move(title), std::move(detail), midnight(first, today.zone),
-                   midnight(end, today.zone), today.now.get_sys_time(), marker);
+                   midnight(end, today.zone), today.now.get_sys_time(), std::nullopt);
 }
 
 ProgressRow day_row(const LocalInterval& waking, const Today& today) {
