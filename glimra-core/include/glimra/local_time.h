@@ -1,0 +1,35 @@
+#pragma once
+
+// The local time zone and the two kinds of local date-time the time engine works with. The zone
+// is always an explicit value carried by a zoned time, so that the engine and its tests can run
+// in any zone without touching the process environment.
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include <date/tz.h>
+
+namespace glimra {
+
+// A point on the time line at the clock's full precision: "now" and instants read from text.
+using Instant = date::sys_time<std::chrono::nanoseconds>;
+using ZonedTime = date::zoned_time<std::chrono::nanoseconds>;
+
+// Computed moments (period bounds, sun times): whole milliseconds. Nanoseconds only reach from
+// 1677 to 2262, too short for a life interval that starts with a birth date in 1600 or ends in
+// 2300; milliseconds reach every date the calendar can name.
+using MillisInstant = date::sys_time<std::chrono::milliseconds>;
+using ZonedMillis = date::zoned_time<std::chrono::milliseconds>;
+
+// The zone a TZ value selects: the IANA name it holds (an optional leading ":" is dropped), else
+// the system's zone when the value is absent or names no known zone, else UTC.
+const date::time_zone* choose_time_zone(std::optional<std::string_view> tz_value);
+
+// choose_time_zone for this process's TZ, looked up once and kept for the life of the process.
+const date::time_zone* local_time_zone();
+
+// The wall clock read once, in the local zone.
+ZonedTime local_now();
+
+}  // namespace glimra
