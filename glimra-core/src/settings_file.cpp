@@ -1,0 +1,456 @@
+#include "glimra/settings_file.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <type_traits>
+
+#include "glimra/json_text.h"
+
+namespace glimra {
+namespace {
+
+using Json = nlohmann::json;
+using Status = std::expected<void, std::string>;
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+using OrderedJson = nlohmann::ordered_json;
+
+template <typename T>
+OrderedJson nullable(const std::optional<T>& value) {
+  if (!value) return nullptr;
+  return *value;
+}
+
+OrderedJson check_document(const InteractionCheck& check) {
+  return {
+      {"timestamp", check.timestamp},
+      {"source", check.source},
+      {"appName", nullable(check.appName)},
+      {"bundleIdentifier", nullable(check.bundleIdentifier)},
+  };
+}
+
+// Members in the order the file lists them; ordered_json keeps insertion order.
+OrderedJson settings_document(const Settings& settings) {
+  OrderedJson visible = OrderedJson::array();
+  for (Period period : settings.visible) visible.push_back(to_text(period));
+  OrderedJson checks = OrderedJson::array();
+  for (const InteractionCheck& check : settings.awareness.checks) {
+    checks.push_back(check_document(check));
+  }
+
+  const auto& solar = settings.solar;
+  const auto& life = settings.life;
+  const auto& mac = settings.macOS;
+  const auto& awareness = settings.awareness;
+  return {
+      {"version", settings.version},
+      {"timeZone", settings.timeZone},
+      {"day", {{"start", settings.day.start}, {"end", settings.day.end}}},
+      {"week", {{"startsOn", to_text(settings.week.startsOn)}}},
+      {"quarter", {{"cycle", to_text(settings.quarter.cycle)}}},
+      {"solar",
+       {{"enabled", solar.enabled},
+        {"latitude", nullable(solar.latitude)},
+        {"longitude", nullable(solar.longitude)}}},
+      {"life",
+       {{"birthDate", nullable(life.birthDate)},
+        {"country", life.country},
+        {"expectancyYears", life.expectancyYears}}},
+      {"visible", std::move(visible)},
+      {"macOS",
+       {{"accent", mac.accent},
+        {"precision", static_cast<unsigned>(mac.precision)},
+        {"showRemaining", mac.showRemaining},
+        {"statusItemSource", mac.statusItemSource}}},
+      {"tui", {{"theme", to_text(settings.tui.theme)}, {"motion", to_text(settings.tui.motion)}}},
+      {"awareness",
+       {{"thresholdMinutes", awareness.thresholdMinutes},
+        {"collapsedSources", awareness.collapsedSources},
+        {"checks", std::move(checks)}}},
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Legacy content: keys of an earlier layout (routine, counters and "counter:" row keys) that the
+// current one no longer has.
+
+constexpr std::string_view kCounterPrefix = "counter:";
+
+bool is_counter_key(const Json& value) {
+  return value.is_string() && value.get_ref<const std::string&>().starts_with(kCounterPrefix);
+}
+
+// The member `key` of `object` when `object` is an object that has it, else nothing.
+template <typename MaybeConstJson>
+MaybeConstJson* member_of(MaybeConstJson& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
+
+bool has_legacy_content(const Json& document) {
+  if (member_of(document, "routine") || member_of(document, "counters")) return true;
+  const Json* mac = member_of(document, "macOS");
+  const Json* source = mac ? member_of(*mac, "statusItemSource") : nullptr;
+  if (source && is_counter_key(*source)) return true;
+  const Json* awareness = member_of(document, "awareness");
+  const Json* collapsed = awareness ? member_of(*awareness, "collapsedSources") : nullptr;
+  return collapsed && collapsed->is_array() &&
+         std::ranges::any_of(*collapsed, [](const Json& entry) { return is_counter_key(entry); });
+}
+
+// Only where the containers have the expected types; anything else is the reader's to judge.
+void remove_legacy_content(Json& document) {
+  if (!document.is_object()) return;
+  document.erase("routine");
+  document.erase("counters");
+  Json* mac = member_of(document, "macOS");
+  Json* source = mac ? member_of(*mac, "statusItemSource") : nullptr;
+  if (source && is_counter_key(*source)) *source = "day";
+  Json* awareness = member_of(document, "awareness");
+  Json* collapsed = awareness ? member_of(*awareness, "collapsedSources") : nullptr;
+  if (collapsed && collapsed->is_array()) {
+    std::erase_if(collapsed->get_ref<Json::array_t&>(), is_counter_key);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading: one pass over the parsed document, moving texts out of it.
+
+// Where a value sits in the document, for messages only: a chain of parents on the stack, so
+// that reading a value that is fine builds no text.
+struct KeyPath {
+  const KeyPath* parent = nullptr;
+  std::string_view key;                  // member name
+  std::optional<std::size_t> element{};  // or position in an array
+};
+
+void append_dotted(std::string& out, const KeyPath& path) {
+  if (!path.parent) return;
+  append_dotted(out, *path.parent);
+  if (path.element) {
+    out += fmt::format("[{}]", *path.element);
+    return;
+  }
+  if (path.parent->parent) out += '.';
+  out += path.key.empty() ? R"("")" : path.key;
+}
+
+// "tui.theme", "awareness.checks[3].source"; "top level" for the document itself.
+std::string dotted(const KeyPath& path) {
+  if (!path.parent) return "top level";
+  std::string out;
+  append_dotted(out, path);
+  return out;
+}
+
+// The offending value as the user would recognise it in the file.
+std::string describe(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::string: {
+      std::string out;
+      append_json_string(out, value.get_ref<const std::string&>());
+      return out;
+    }
+    case Json::value_t::number_integer:
+      // The parser keeps a sign as the signed kind, and "-0" as the signed value 0.
+      if (value.get<std::int64_t>() == 0) return "-0";
+      return to_compact_json_text(value);
+    default:
+      return to_compact_json_text(value);
+  }
+}
+
+Status fail(const KeyPath& at, std::string_view problem) {
+  return std::unexpected(fmt::format("{}: {}", dotted(at), problem));
+}
+
+Status expected(const KeyPath& at, std::string_view what, const Json& got) {
+  return fail(at, fmt::format("expected {}, got {}", what, describe(got)));
+}
+
+Status read_value(Json& value, const KeyPath& at, std::string& out) {
+  if (!value.is_string()) return expected(at, "a string", value);
+  out = std::move(value.get_ref<std::string&>());
+  return {};
+}
+
+Status read_value(Json& value, const KeyPath& at, std::optional<std::string>& out) {
+  if (value.is_null()) {
+    out.reset();
+    return {};
+  }
+  if (!value.is_string()) return expected(at, "a string or null", value);
+  out = std::move(value.get_ref<std::string&>());
+  return {};
+}
+
+Status read_value(Json& value, const KeyPath& at, bool& out) {
+  if (!value.is_boolean()) return expected(at, "true or false", value);
+  out = value.get<bool>();
+  return {};
+}
+
+Status read_value(Json& value, const KeyPath& at, double& out) {
+  if (!value.is_number()) return expected(at, "a number", value);
+  out = value.get<double>();
+  return {};
+}
+
+Status read_value(Json& value, const KeyPath& at, std::optional<double>& out) {
+  if (value.is_null()) {
+    out.reset();
+    return {};
+  }
+  if (!value.is_number()) return expected(at, "a number or null", value);
+  out = value.get<double>();
+  return {};
+}
+
+// Integers must be written as plain digits: the parser gives those, and only those, the unsigned
+// kind (a sign makes them signed, a fraction or exponent makes them floating point).
+template <typename Unsigned>
+  requires std::is_unsigned_v<Unsigned> && (!std::is_same_v<Unsigned, bool>)
+Status read_value(Json& value, const KeyPath& at, Unsigned& out) {
+  constexpr std::uint64_t kMax = std::numeric_limits<Unsigned>::max();
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= kMax) {
+    out = static_cast<Unsigned>(value.get<std::uint64_t>());
+    return {};
+  }
+  // Digits beyond 64 bits also arrive as floating point; those are only too large.
+  const bool written_with_fraction =
+      value.is_number_float() && std::abs(value.get<double>()) < 0x1p64;
+  const std::string_view form = written_with_fraction ? " without fraction or exponent" : "";
+  return expected(at, fmt::format("an integer from 0 to {}{}", kMax, form), value);
+}
+
+template <typename Enum>
+std::string enum_choices() {
+  return fmt::format("one of {}", fmt::join(EnumTexts<Enum>::texts, ", "));
+}
+
+template <typename Enum>
+Status read_enum_text(std::string_view text, const KeyPath& at, Enum& out) {
+  const auto parsed = enum_from_text<Enum>(text);
+  if (!parsed) {
+    std::string quoted;
+    append_json_string(quoted, text);
+    return fail(at, fmt::format("unknown value {}; expected {}", quoted, enum_choices<Enum>()));
+  }
+  out = *parsed;
+  return {};
+}
+
+// An enumeration is its text, or the single-member object {"text": null}: the form in which some
+// encoders write an enumeration case without payload.
+template <typename Enum>
+  requires std::is_enum_v<Enum>
+Status read_value(Json& value, const KeyPath& at, Enum& out) {
+  if (value.is_string()) return read_enum_text(value.get_ref<const std::string&>(), at, out);
+  if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
+    return read_enum_text(value.begin().key(), at, out);
+  }
+  return expected(at, enum_choices<Enum>(), value);
+}
+
+template <typename Element>
+Status read_value(Json& value, const KeyPath& at, std::vector<Element>& out) {
+  if (!value.is_array()) return expected(at, "an array", value);
+  auto& elements = value.get_ref<Json::array_t&>();
+  out.clear();
+  out.resize(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const KeyPath element_at{&at, {}, i};
+    if (auto read = read_value(elements[i], element_at, out[i]); !read) return read;
+  }
+  return {};
+}
+
+// One key of a record: its name, whether the file must hold it, and how to read it.
+template <typename Record>
+struct Field {
+  std::string_view key;
+  Status (*read)(Json&, const KeyPath&, Record&);
+  bool required = false;
+};
+
+template <typename Member>
+struct MemberOf;
+template <typename Record, typename Value>
+struct MemberOf<Value Record::*> {
+  using record = Record;
+};
+
+template <auto member>
+constexpr auto field(std::string_view key, bool required = false) {
+  using Record = typename MemberOf<decltype(member)>::record;
+  return Field<Record>{key,
+                       [](Json& value, const KeyPath& at, Record& record) {
+                         return read_value(value, at, record.*member);
+                       },
+                       required};
+}
+
+template <typename Record, std::size_t N>
+std::string key_list(const std::array<Field<Record>, N>& fields) {
+  std::string out;
+  for (const auto& f : fields) {
+    if (!out.empty()) out += ", ";
+    out += f.key;
+  }
+  return out;
+}
+
+// Reads the members present over the record's defaults. A key the record does not define fails;
+// of a key given twice the parser has already kept the last.
+template <typename Record, std::size_t N>
+Status read_record(Json& value, const KeyPath& at, Record& out,
+                   const std::array<Field<Record>, N>& fields) {
+  if (!value.is_object()) return expected(at, "an object", value);
+  std::array<bool, N> seen{};
+  for (auto& [key, member] : value.get_ref<Json::object_t&>()) {
+    const KeyPath member_at{&at, key};
+    const auto found =
+        std::ranges::find_if(fields, [&](const Field<Record>& f) { return f.key == key; });
+    if (found == fields.end()) {
+      return fail(member_at, fmt::format("unknown key; expected one of {}", key_list(fields)));
+    }
+    seen[static_cast<std::size_t>(found - fields.begin())] = true;
+    if (auto read = found->read(member, member_at, out); !read) return read;
+  }
+  for (std::size_t i = 0; i < N; ++i) {
+    if (fields[i].required && !seen[i]) {
+      return fail(KeyPath{&at, fields[i].key}, "missing; this key is required");
+    }
+  }
+  return {};
+}
+
+constexpr std::array kDayFields{field<&DaySettings::start>("start"),
+                                field<&DaySettings::end>("end")};
+constexpr std::array kWeekFields{field<&WeekSettings::startsOn>("startsOn")};
+constexpr std::array kQuarterFields{field<&QuarterSettings::cycle>("cycle")};
+constexpr std::array kSolarFields{field<&SolarSettings::enabled>("enabled"),
+                                  field<&SolarSettings::latitude>("latitude"),
+                                  field<&SolarSettings::longitude>("longitude")};
+constexpr std::array kLifeFields{field<&LifeSettings::birthDate>("birthDate"),
+                                 field<&LifeSettings::country>("country"),
+                                 field<&LifeSettings::expectancyYears>("expectancyYears")};
+constexpr std::array kMacOsFields{field<&MacOsSettings::accent>("accent"),
+                                  field<&MacOsSettings::precision>("precision"),
+                                  field<&MacOsSettings::showRemaining>("showRemaining"),
+                                  field<&MacOsSettings::statusItemSource>("statusItemSource")};
+constexpr std::array kTuiFields{field<&TuiSettings::theme>("theme"),
+                                field<&TuiSettings::motion>("motion")};
+constexpr std::array kCheckFields{
+    field<&InteractionCheck::timestamp>("timestamp", true),
+    field<&InteractionCheck::source>("source", true),
+    field<&InteractionCheck::appName>("appName"),
+    field<&InteractionCheck::bundleIdentifier>("bundleIdentifier")};
+
+Status read_value(Json& value, const KeyPath& at, DaySettings& out) {
+  return read_record(value, at, out, kDayFields);
+}
+Status read_value(Json& value, const KeyPath& at, WeekSettings& out) {
+  return read_record(value, at, out, kWeekFields);
+}
+Status read_value(Json& value, const KeyPath& at, QuarterSettings& out) {
+  return read_record(value, at, out, kQuarterFields);
+}
+Status read_value(Json& value, const KeyPath& at, SolarSettings& out) {
+  return read_record(value, at, out, kSolarFields);
+}
+Status read_value(Json& value, const KeyPath& at, LifeSettings& out) {
+  return read_record(value, at, out, kLifeFields);
+}
+Status read_value(Json& value, const KeyPath& at, MacOsSettings& out) {
+  return read_record(value, at, out, kMacOsFields);
+}
+Status read_value(Json& value, const KeyPath& at, TuiSettings& out) {
+  return read_record(value, at, out, kTuiFields);
+}
+Status read_value(Json& value, const KeyPath& at, InteractionCheck& out) {
+  return read_record(value, at, out, kCheckFields);
+}
+
+constexpr std::array kAwarenessFields{
+    field<&AwarenessSettings::thresholdMinutes>("thresholdMinutes"),
+    field<&AwarenessSettings::collapsedSources>("collapsedSources"),
+    field<&AwarenessSettings::checks>("checks")};
+
+Status read_value(Json& value, const KeyPath& at, AwarenessSettings& out) {
+  return read_record(value, at, out, kAwarenessFields);
+}
+
+constexpr std::array kSettingsFields{
+    field<&Settings::version>("version"),   field<&Settings::timeZone>("timeZone"),
+    field<&Settings::day>("day"),           field<&Settings::week>("week"),
+    field<&Settings::quarter>("quarter"),   field<&Settings::solar>("solar"),
+    field<&Settings::life>("life"),         field<&Settings::visible>("visible"),
+    field<&Settings::macOS>("macOS"),       field<&Settings::tui>("tui"),
+    field<&Settings::awareness>("awareness")};
+
+// The JSON reader's own description, without its "[json.exception.parse_error.101] " tag.
+std::string parser_detail(const Json::exception& error) {
+  std::string_view text = error.what();
+  if (text.starts_with('[')) {
+    const std::size_t end = text.find("] ");
+    if (end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  return std::string{text};
+}
+
+std::expected<Json, std::string> parse_document(std::string_view text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& error) {
+    return std::unexpected(parser_detail(error));
+  }
+}
+
+}  // namespace
+
+std::string encode_settings(const Settings& settings) {
+  std::string text = to_pretty_json_text(settings_document(settings));
+  text += '\n';
+  return text;
+}
+
+std::expected<Settings, std::string> decode_settings(std::string_view text,
+                                                     std::string_view path_for_messages) {
+  const auto invalid = [&](const std::string& detail) {
+    return std::unexpected(
+        fmt::format("invalid configuration in {}: {}", path_for_messages, detail));
+  };
+  auto document = parse_document(text);
+  if (!document) return invalid(document.error());
+  remove_legacy_content(*document);
+
+  Settings settings;
+  if (auto read = read_record(*document, KeyPath{}, settings, kSettingsFields); !read) {
+    return invalid(read.error());
+  }
+  if (auto valid = validate_settings(settings); !valid) return std::unexpected(valid.error());
+  return settings;
+}
+
+SettingsTextFacts inspect_settings_text(std::string_view text) {
+  const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return {};
+  return {.has_legacy_content = has_legacy_content(document),
+          .has_awareness = member_of(document, "awareness") != nullptr};
+}
+
+}  // namespace glimra
