@@ -1,10 +1,10 @@
 #include "duration_text.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include <fmt/format.h>
 
 namespace glimra {
 namespace {

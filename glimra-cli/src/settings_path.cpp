@@ -1,6 +1,7 @@
 #include "settings_path.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "legacy_settings.h"
 
