@@ -1,0 +1,84 @@
+#pragma once
+
+// The command line: a handful of fixed forms matched word for word, plus `--config PATH`
+// anywhere. There are no abbreviations, no --key=value and no combined short flags, so that a
+// typo is refused instead of guessed at.
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace glimra {
+
+inline constexpr std::string_view kVersionLine = "glimra 0.4.0\n";
+
+inline constexpr std::string_view kUsageText =
+    "Glimra \u2014 see your time at a glance\n"
+    "\n"
+    "Usage:\n"
+    "  glimra [--config PATH]\n"
+    "  glimra status [--json|--waybar]\n"
+    "  glimra config <path|show|edit>\n"
+    "  glimra config set <KEY> <VALUE>\n"
+    "  glimra doctor\n"
+    "\n"
+    "The interactive view updates automatically. Use \u2191/\u2193 to select, Page Up/Page Down "
+    "to scroll, Enter to fold, s to select the status source, h for history, o to open a YAT "
+    "event, and e for settings.\n";
+
+enum class StatusFormat { Text, Json, Waybar };
+
+namespace command {
+
+struct Interactive {
+  bool operator==(const Interactive&) const = default;
+};
+struct Status {
+  StatusFormat format = StatusFormat::Text;
+  bool operator==(const Status&) const = default;
+};
+struct ConfigPath {
+  bool operator==(const ConfigPath&) const = default;
+};
+struct ConfigShow {
+  bool operator==(const ConfigShow&) const = default;
+};
+struct ConfigEdit {
+  bool operator==(const ConfigEdit&) const = default;
+};
+// Key and value exactly as given; `config set` judges them.
+struct ConfigSet {
+  std::string key;
+  std::string value;
+  bool operator==(const ConfigSet&) const = default;
+};
+struct Doctor {
+  bool operator==(const Doctor&) const = default;
+};
+struct Help {
+  bool operator==(const Help&) const = default;
+};
+struct Version {
+  bool operator==(const Version&) const = default;
+};
+
+}  // namespace command
+
+using Command = std::variant<command::Interactive, command::Status, command::ConfigPath,
+                             command::ConfigShow, command::ConfigEdit, command::ConfigSet,
+                             command::Doctor, command::Help, command::Version>;
+
+struct ParsedArguments {
+  Command command;
+  std::optional<std::string> config_override;  // from the last `--config PATH`
+  bool operator==(const ParsedArguments&) const = default;
+};
+
+// `arguments` excludes the program name. Fails with "--config requires a path" or with the
+// two-line "unknown arguments: …" message.
+std::expected<ParsedArguments, std::string> parse_arguments(std::span<const std::string> arguments);
+
+}  // namespace glimra
