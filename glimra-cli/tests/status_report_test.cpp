@@ -105,8 +105,8 @@ TEST(StatusText, PadsTitlesByCodePointsAndAddsSunlightAfterTheDay) {
   report.event = event_from_14_to_15();
   EXPECT_EQ(report.text(),
             "Glimra · Monday, Jan 6 · 14:30\n"
-            "Wöche 2            8.6%  6.4 days left\n"
-            "Day               42.0%  8h 12m left\n"
+            "Wöche 2             8.6%  6.4 days left\n"
+            "Day                42.0%  8h 12m left\n"
             "Sunlight         06:51 – 16:45\n"
             "Life             Not configured\n"
             "A rather long event title   50.0%  14:00 – 15:00\n");
@@ -117,7 +117,7 @@ TEST(StatusText, UnreadableSunTimeKeepsTheLinesBeforeIt) {
   report.snapshot.rows = {row(Period::Day, "Day", 0.42, 29520), row(Period::Week, "Week 2", 0.1)};
   report.snapshot.sun = SunTimes{"06:51", "16:45", 0.0, 0.58};
   const StatusText text = render_status_text(report.inputs());
-  EXPECT_EQ(text.text, "Glimra · Monday, Jan 6 · 14:30\nDay               42.0%  8h 12m left\n");
+  EXPECT_EQ(text.text, "Glimra · Monday, Jan 6 · 14:30\nDay                42.0%  8h 12m left\n");
   EXPECT_EQ(text.error, "invalid timestamp 06:51");
 }
 

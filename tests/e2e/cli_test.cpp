@@ -52,7 +52,7 @@ class CommandLine : public ::testing::Test {
 
   // The same at the fixed moment; the clock stands still there.
   ProgramRun glimra_at_fixed_moment(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"faketime", kFixedMoment, GLIMRA_BINARY});
+    arguments.insert(arguments.begin(), {"faketime", "-f", kFixedMoment, GLIMRA_BINARY});
     return testing::run_program(arguments, environment);
   }
 
@@ -204,8 +204,8 @@ TEST_F(CommandLine, StatusTextAtAFixedMoment) {
   const ProgramRun run = glimra_at_fixed_moment({"status"});
   expect_run(run, 0,
              "Glimra \u00b7 Monday, Jan 6 \u00b7 14:30\n"
-             "Day               43.3%  8h 30m left\n"
-             "Week 2             8.6%  6.4 days left\n");
+             "Day                43.3%  8h 30m left\n"
+             "Week 2              8.6%  6.4 days left\n");
 }
 
 TEST_F(CommandLine, StatusShowsTheEventInProgress) {
@@ -218,8 +218,8 @@ TEST_F(CommandLine, StatusShowsTheEventInProgress) {
 
   expect_run(glimra_at_fixed_moment({"status"}), 0,
              "Glimra \u00b7 Monday, Jan 6 \u00b7 14:30\n"
-             "Day               43.3%  8h 30m left\n"
-             "Week 2             8.6%  6.4 days left\n"
+             "Day                43.3%  8h 30m left\n"
+             "Week 2              8.6%  6.4 days left\n"
              "Standup with the whole team   50.0%  14:00 \u2013 15:00\n");
   EXPECT_EQ(read_file(folder / "arguments"),
             "event list --starts-on 2025-01-05 --ends-on 2025-01-07 --all --json\n");
