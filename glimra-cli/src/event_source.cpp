@@ -80,4 +80,8 @@ std::vector<CalendarEvent> fetch_events(const ZonedTime& now) {
   return fetch_events(now, process_environment());
 }
 
+void run_event_worker(std::promise<std::vector<CalendarEvent>> channel) {
+  channel.set_value(fetch_events(local_now()));
+}
+
 }  // namespace glimra

@@ -3,6 +3,7 @@
 // Finding and running the calendar tool. Every failure (no tool, a failing tool, unreadable
 // output) gives an empty list: the events are extra information, never a reason to fail.
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,9 @@ std::vector<std::string> calendar_tool_candidates(const Environment& environment
 std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment& environment,
                                         Platform platform = build_platform());
 std::vector<CalendarEvent> fetch_events(const ZonedTime& now);
+
+// The body of a background fetch: reads the clock, fetches, and sends the list as the single
+// message. A receiver that has gone away simply never sees it.
+void run_event_worker(std::promise<std::vector<CalendarEvent>> channel);
 
 }  // namespace glimra

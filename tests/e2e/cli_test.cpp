@@ -160,6 +160,37 @@ TEST_F(CommandLine, ConfigSetSavesOrExplains) {
   EXPECT_NE(read_file(other).find("\"start\": \"07:30\""), std::string::npos);
 }
 
+TEST_F(CommandLine, ConfigSetWritesEachKeyIntoTheFile) {
+  struct Case {
+    std::string key;
+    std::string value;
+    std::string in_file;
+  };
+  const Case cases[] = {
+      {"day.end", "01:00", "\"end\": \"01:00\""},
+      {"week.startsOn", "sunday", "\"startsOn\": \"sunday\""},
+      {"quarter.cycle", "japanFiscal", "\"cycle\": \"japanFiscal\""},
+      {"solar.enabled", "off", "\"enabled\": false"},
+      {"life.birthDate", "1990-02-28", "\"birthDate\": \"1990-02-28\""},
+      {"life.birthDate", "null", "\"birthDate\": null"},
+      {"life.country", "United States", "\"country\": \"United States\""},
+      {"life.expectancyYears", "79", "\"expectancyYears\": 79.0"},
+      {"visible", "year, day", "\"visible\": [\n    \"year\",\n    \"day\"\n  ]"},
+      {"visible", "", "\"visible\": []"},
+      {"macOS.accent", "purple", "\"accent\": \"purple\""},
+      {"macOS.precision", "+2", "\"precision\": 2"},
+      {"macOS.showRemaining", "true", "\"showRemaining\": true"},
+      {"macOS.statusItemSource", "week", "\"statusItemSource\": \"week\""},
+      {"tui.motion", "reduced", "\"motion\": \"reduced\""},
+      {"awareness.thresholdMinutes", "120", "\"thresholdMinutes\": 120"},
+  };
+  for (const auto& c : cases) {
+    expect_run(glimra({"config", "set", c.key, c.value}), 0,
+               "Updated " + c.key + " in " + config.string() + "\n");
+    EXPECT_NE(read_file(config).find(c.in_file), std::string::npos) << c.key << " " << c.value;
+  }
+}
+
 TEST_F(CommandLine, ConfigEditRunsTheEditorAndChecksTheResult) {
   const auto breaker = folder / "break.sh";
   write_file(breaker, "#!/bin/sh\necho '{' > \"$2\"\n");
@@ -238,6 +269,69 @@ TEST_F(CommandLine, FailingCalendarToolMeansNoEvent) {
   expect_run(run, 0,
              "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%\","
              "\"tooltip\":\"Day: 43.3%\\nWeek 2: 8.6%\"}\n");
+}
+
+// The Waybar line names the event in progress, or none, for each output of the tool.
+TEST_F(CommandLine, StatusPicksTheEventInProgress) {
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  const auto event = [](int id, const char* start, const char* end, const char* extra = "") {
+    return "{\"id\": " + std::to_string(id) + ", \"title\": \"E" + std::to_string(id) +
+           "\", \"starts_at\": \"" + start + "\", \"ends_at\": \"" + end + "\"" + extra + "}";
+  };
+  const auto data = [](const std::vector<std::string>& events) {
+    std::string joined;
+    for (const auto& e : events) joined += (joined.empty() ? "" : ", ") + e;
+    return "{\"data\": [" + joined + "]}";
+  };
+  struct Case {
+    std::string output;
+    std::string event_text;  // what follows the day in the Waybar text
+  };
+  const Case cases[] = {
+      // Of two in progress, the one that ends first; of equal ends, the first listed.
+      {data({event(1, "2025-01-06T14:00:00+01:00", "2025-01-06T15:00:00+01:00"),
+             event(2, "2025-01-06T14:15:00+01:00", "2025-01-06T14:45:00+01:00"),
+             event(3, "2025-01-06T14:00:00+01:00", "2025-01-06T14:45:00+01:00")}),
+       "  \U0001F4C5 50%\",\"tooltip\":\"Day: 43.3%\\nE2: 50.0%"},
+      {data({event(4, "2025-01-06T14:30:00+01:00", "2025-01-06T15:30:00+01:00")}),
+       "  \U0001F4C5 0%\",\"tooltip\":\"Day: 43.3%\\nE4: 0.0%"},
+      {data({event(5, "2025-01-06T13:30:00+01:00", "2025-01-06T14:30:00+01:00")}),
+       "\",\"tooltip\":\"Day: 43.3%"},
+      {data({event(6, "2025-01-06T00:00:00+01:00", "2025-01-07T00:00:00+01:00",
+                   ", \"all_day\": true")}),
+       "\",\"tooltip\":\"Day: 43.3%"},
+      {data({event(7, "2025-01-06T14:00:00+01:00", "2025-01-06T15:00:00+01:00",
+                   ", \"title\": \"again\"")}),
+       "\",\"tooltip\":\"Day: 43.3%"},
+  };
+  for (const auto& c : cases) {
+    install_calendar_tool(c.output);
+    expect_run(glimra_at_fixed_moment({"status", "--waybar"}), 0,
+               "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%" + c.event_text +
+                   "\"}\n");
+  }
+}
+
+TEST_F(CommandLine, StatusJsonCarriesTheEvent) {
+  write_settings(R"("visible": [], "awareness": {})");
+  install_calendar_tool(R"({"data": [{"id": -2, "title": "Review", "description": null,
+      "edit_url": "https://cal.example/e/2", "starts_at": "2025-01-06T13:00:00Z",
+      "ends_at": "2025-01-06T14:00:00Z"}]})");
+  expect_run(glimra_at_fixed_moment({"status", "--json"}), 0, R"({
+  "currentEvent": {
+    "description": null,
+    "editUrl": "https://cal.example/e/2",
+    "elapsed": 0.5,
+    "end": "2025-01-06T15:00:00+01:00",
+    "id": -2,
+    "start": "2025-01-06T14:00:00+01:00",
+    "title": "Review"
+  },
+  "generatedAt": "2025-01-06T14:30:00+01:00",
+  "rows": [],
+  "solar": null
+}
+)");
 }
 
 TEST_F(CommandLine, StatusJsonAtAFixedMoment) {
