@@ -1,9 +1,9 @@
 #include "tui/buffer.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <ostream>
-
-#include <fmt/format.h>
 
 #include "glimra/internal_failure.h"
 
@@ -19,12 +19,23 @@ std::string describe(Style style) {
 }  // namespace
 
 void Buffer::reset(Rect area) {
+  static_assert(std::is_trivially_copyable_v<Cell>);
   area_ = area;
-  cells_.assign(area.area(), Cell{});
+  cells_.resize(area.area());
+  if (cells_.empty()) return;
+  // Every frame starts blank. Copying blocks that double in size is many times faster than
+  // assigning cell by cell, which the compiler does member by member.
+  cells_[0] = Cell{};
+  for (std::size_t done = 1; done < cells_.size();) {
+    const std::size_t count = std::min(done, cells_.size() - done);
+    std::memcpy(&cells_[done], &cells_[0], count * sizeof(Cell));
+    done += count;
+  }
 }
 
 std::size_t Buffer::index_of(std::uint16_t x, std::uint16_t y) const {
-  return static_cast<std::size_t>(y - area_.y) * area_.width + static_cast<std::size_t>(x - area_.x);
+  return static_cast<std::size_t>(y - area_.y) * area_.width +
+         static_cast<std::size_t>(x - area_.x);
 }
 
 const Cell& Buffer::cell(std::uint16_t x, std::uint16_t y) const {
@@ -46,17 +57,26 @@ void Buffer::detach(std::uint16_t x, std::uint16_t y) {
   other->width = 1;
 }
 
-void Buffer::set_grapheme(std::uint16_t x, std::uint16_t y, const Grapheme& grapheme,
-                          Style style) {
+void Buffer::set_grapheme(std::uint16_t x, std::uint16_t y, const Grapheme& grapheme, Style style) {
   const std::uint8_t width = grapheme.width;
   if (width == 0 || !area_.contains(x, y) || std::uint32_t{x} + width > area_.right()) return;
-  detach(x, y);
-  if (width == 2) detach(x + 1, y);
+  place(x, y, grapheme, style);
+}
+
+void Buffer::place(std::uint16_t x, std::uint16_t y, const Grapheme& grapheme, Style style) {
   Cell& head = cells_[index_of(x, y)];
+  // The common case, a narrow character over a narrow one, needs no care for neighbours.
+  if (grapheme.width == 1 && head.width == 1) {
+    head.symbol = grapheme.symbol;
+    head.style = style;
+    return;
+  }
+  detach(x, y);
+  if (grapheme.width == 2) detach(x + 1, y);
   head.symbol = grapheme.symbol;
-  head.width = width;
+  head.width = grapheme.width;
   head.style = style;
-  if (width == 2) cells_[index_of(x + 1, y)] = Cell{Symbol(), 0, style};
+  if (grapheme.width == 2) cells_[index_of(x + 1, y)] = Cell{Symbol(), 0, style};
 }
 
 std::uint16_t Buffer::set_string(std::uint16_t x, std::uint16_t y, std::string_view text,
@@ -69,7 +89,7 @@ std::uint16_t Buffer::set_string(std::uint16_t x, std::uint16_t y, std::string_v
     if (grapheme->width == 0) continue;
     if (column + grapheme->width > limit) break;
     // A text that starts left of the area shows from the first character wholly inside.
-    if (column >= area_.x) set_grapheme(static_cast<std::uint16_t>(column), y, *grapheme, style);
+    if (column >= area_.x) place(static_cast<std::uint16_t>(column), y, *grapheme, style);
     column += grapheme->width;
   }
   return static_cast<std::uint16_t>(column);
@@ -112,8 +132,8 @@ std::vector<std::string> buffer_rows(const Buffer& buffer) {
 
 std::string describe_buffer(const Buffer& buffer) {
   const Rect area = buffer.area();
-  std::string text = fmt::format("{}x{} buffer at ({}, {})\n", area.width, area.height, area.x,
-                                 area.y);
+  std::string text =
+      fmt::format("{}x{} buffer at ({}, {})\n", area.width, area.height, area.x, area.y);
   for (const std::string& row : buffer_rows(buffer)) text += fmt::format("\"{}\"\n", row);
   text += "styles:\n";
   for (std::uint16_t y = area.y; y < area.bottom(); ++y) {
@@ -121,7 +141,8 @@ std::string describe_buffer(const Buffer& buffer) {
       const Style style = buffer.cell(x, y).style;
       std::uint16_t end = x + 1;
       while (end < area.right() && buffer.cell(end, y).style == style) ++end;
-      if (style != Style{}) text += fmt::format("  row {}, columns {}..{}: {}\n", y, x, end, describe(style));
+      if (style != Style{})
+        text += fmt::format("  row {}, columns {}..{}: {}\n", y, x, end, describe(style));
       x = end;
     }
   }
@@ -136,7 +157,8 @@ Buffer buffer_from_rows(std::initializer_list<std::string_view> rows) {
     std::uint32_t columns = 0;
     GraphemeReader reader(row);
     while (const auto grapheme = reader.next()) columns += grapheme->width;
-    width = static_cast<std::uint16_t>(std::max<std::uint32_t>(width, std::min<std::uint32_t>(columns, UINT16_MAX)));
+    width = static_cast<std::uint16_t>(
+        std::max<std::uint32_t>(width, std::min<std::uint32_t>(columns, UINT16_MAX)));
   }
   Buffer buffer(Rect{0, 0, width, static_cast<std::uint16_t>(rows.size())});
   std::uint16_t y = 0;

@@ -4,11 +4,13 @@
 // and nothing else, so a screen is tested by drawing it and reading the buffer back.
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tui/color.h"
@@ -25,8 +27,13 @@ struct Cell {
   Style style;
 
   bool is_continuation() const { return width == 0; }
-  friend bool operator==(const Cell&, const Cell&) = default;
+  // Byte for byte: every frame compares thousands of cells, and all bytes of a cell, unused
+  // symbol bytes included, are kept in a defined state.
+  friend bool operator==(const Cell& a, const Cell& b) {
+    return std::memcmp(&a, &b, sizeof(Cell)) == 0;
+  }
 };
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 class Buffer {
  public:
@@ -63,6 +70,8 @@ class Buffer {
  private:
   std::size_t index_of(std::uint16_t x, std::uint16_t y) const;
   void detach(std::uint16_t x, std::uint16_t y);
+  // set_grapheme once the character is known to fit.
+  void place(std::uint16_t x, std::uint16_t y, const Grapheme& grapheme, Style style);
 
   Rect area_;
   std::vector<Cell> cells_;

@@ -1,52 +1,58 @@
 #include "tui/grapheme.h"
 
-#include <algorithm>
-
 #include <utf8proc.h>
+
+#include <algorithm>
 
 #include "glimra/utf8.h"
 
 namespace glimra::tui {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-struct CodePoint {
-  char32_t value;
-  std::size_t length;
-};
-
-CodePoint code_point_at(std::string_view text, std::size_t offset) {
-  const auto decoded = decode_utf8_at(text, offset);
-  if (!decoded) return {kReplacement, 1};
-  return {decoded->value, decoded->length};
-}
-
-std::uint8_t columns_of(char32_t code_point) {
-  const int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(code_point));
-  return static_cast<std::uint8_t>(std::clamp(width, 0, 2));
-}
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// A shortcut past the full rules for the common case, box drawing and bars included: nothing
+// joins a character of class Other to what precedes it, unless that is a Prepend character
+// (or a joiner, kept here out of caution).
+bool surely_breaks(std::uint8_t previous, std::uint8_t following) {
+  return following == UTF8PROC_BOUNDCLASS_OTHER && previous != UTF8PROC_BOUNDCLASS_PREPEND &&
+         previous != UTF8PROC_BOUNDCLASS_ZWJ;
+}
 
 }  // namespace
 
 Symbol::Symbol(std::string_view text) {
   for (std::size_t offset = 0; offset < text.size();) {
-    const CodePoint cp = code_point_at(text, offset);
-    if (!append(cp.value)) break;
-    offset += cp.length;
+    const auto decoded = decode_utf8_at(text, offset);
+    const std::size_t length = decoded ? decoded->length : 1;
+    if (!append(decoded ? text.substr(offset, length) : kReplacement)) break;
+    offset += length;
   }
 }
 
-bool Symbol::append(char32_t code_point) {
-  utf8proc_uint8_t encoded[4];
-  const auto length = static_cast<std::size_t>(
-      utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), encoded));
-  if (length == 0 || size_ + length > kCapacity) return false;
-  std::copy_n(encoded, length, bytes_.begin() + size_);
-  size_ = static_cast<std::uint8_t>(size_ + length);
+bool Symbol::append(std::string_view code_point_bytes) {
+  if (size_ + code_point_bytes.size() > kCapacity) return false;
+  std::copy(code_point_bytes.begin(), code_point_bytes.end(), bytes_.begin() + size_);
+  size_ = static_cast<std::uint8_t>(size_ + code_point_bytes.size());
   return true;
+}
+
+GraphemeReader::CodePoint GraphemeReader::read_at(std::size_t offset) {
+  const auto decoded = decode_utf8_at(text_, offset);
+  const char32_t value = decoded ? decoded->value : 0xFFFD;
+  const auto length = static_cast<std::uint8_t>(decoded ? decoded->length : 1);
+  if (cached_.length != 0 && cached_.value == value) {
+    CodePoint same = cached_;
+    same.length = length;
+    same.valid = decoded.has_value();
+    return same;
+  }
+  const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(value));
+  cached_ = CodePoint{value, length, static_cast<std::uint8_t>(std::min(property->charwidth, 2u)),
+                      static_cast<std::uint8_t>(property->boundclass), decoded.has_value()};
+  return cached_;
 }
 
 std::optional<Grapheme> GraphemeReader::next() {
@@ -57,31 +63,33 @@ std::optional<Grapheme> GraphemeReader::next() {
   const bool next_is_ascii =
       offset_ + 1 == text_.size() || static_cast<unsigned char>(text_[offset_ + 1]) < 0x80;
   if (byte < 0x80 && next_is_ascii) {
-    ++offset_;
     Grapheme grapheme;
-    grapheme.symbol.append(byte);
+    grapheme.symbol.append(text_.substr(offset_, 1));
     grapheme.width = is_printable_ascii(byte) ? 1 : 0;
+    ++offset_;
     return grapheme;
   }
 
-  const CodePoint first = code_point_at(text_, offset_);
-  offset_ += first.length;
+  const auto bytes_of = [&](const CodePoint& cp, std::size_t offset) {
+    return cp.valid ? text_.substr(offset, cp.length) : kReplacement;
+  };
+  CodePoint previous = read_at(offset_);
   Grapheme grapheme;
-  grapheme.symbol.append(first.value);
-  grapheme.width = columns_of(first.value);
+  grapheme.symbol.append(bytes_of(previous, offset_));
+  grapheme.width = previous.width;
+  offset_ += previous.length;
 
   utf8proc_int32_t state = 0;
-  char32_t previous = first.value;
   bool room = true;  // once a code point is dropped, the rest of the cluster is too
   while (offset_ < text_.size()) {
-    const CodePoint following = code_point_at(text_, offset_);
-    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                         static_cast<utf8proc_int32_t>(following.value),
-                                         &state)) {
+    const CodePoint following = read_at(offset_);
+    if (surely_breaks(previous.boundary_class, following.boundary_class)) break;
+    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous.value),
+                                         static_cast<utf8proc_int32_t>(following.value), &state)) {
       break;
     }
-    room = room && grapheme.symbol.append(following.value);
-    previous = following.value;
+    room = room && grapheme.symbol.append(bytes_of(following, offset_));
+    previous = following;
     offset_ += following.length;
   }
   return grapheme;

@@ -20,13 +20,14 @@ class Symbol {
 
   constexpr Symbol() = default;
   constexpr explicit Symbol(char ascii) : bytes_{ascii}, size_(1) {}
-  // `text` must be valid UTF-8; it is cut after the last whole code point that fits.
+  // `text` is cut after the last whole code point that fits; bytes that are not UTF-8 become
+  // U+FFFD.
   explicit Symbol(std::string_view text);
 
   std::string_view view() const { return {bytes_.data(), size_}; }
   bool empty() const { return size_ == 0; }
-  // Appends a whole code point when it fits; false otherwise.
-  bool append(char32_t code_point);
+  // Appends the bytes of one code point when they fit; false otherwise.
+  bool append(std::string_view code_point_bytes);
 
   friend bool operator==(const Symbol&, const Symbol&) = default;
 
@@ -48,9 +49,21 @@ class GraphemeReader {
   explicit GraphemeReader(std::string_view text) : text_(text) {}
   std::optional<Grapheme> next();
 
+  // One code point with what the cluster rules need of it.
+  struct CodePoint {
+    char32_t value = 0;
+    std::uint8_t length = 0;  // bytes in the text
+    std::uint8_t width = 0;
+    std::uint8_t boundary_class = 0;
+    bool valid = false;  // false: an invalid byte, read as U+FFFD
+  };
+
  private:
+  CodePoint read_at(std::size_t offset);
+
   std::string_view text_;
   std::size_t offset_ = 0;
+  CodePoint cached_;  // the last code point looked up: bars and rules repeat one character
 };
 
 }  // namespace glimra::tui

@@ -20,17 +20,12 @@ DecodeResult invalid(std::size_t length) { return {DecodeStatus::Invalid, {}, le
 KeyEvent ascii_key(unsigned char byte) {
   switch (byte) {
     case '\r':
-    case '\n':
-      return special_key(KeyCode::Enter);
-    case '\t':
-      return special_key(KeyCode::Tab);
+    case '\n': return special_key(KeyCode::Enter);
+    case '\t': return special_key(KeyCode::Tab);
     case 0x7F:
-    case 0x08:
-      return special_key(KeyCode::Backspace);
-    case 0x00:
-      return char_key(' ', {.ctrl = true});
-    default:
-      break;
+    case 0x08: return special_key(KeyCode::Backspace);
+    case 0x00: return char_key(' ', {.ctrl = true});
+    default: break;
   }
   if (byte <= 0x1A) return char_key(U'a' + (byte - 1), {.ctrl = true});
   if (byte >= 0x1C && byte <= 0x1F) return char_key(U'4' + (byte - 0x1C), {.ctrl = true});
@@ -51,9 +46,9 @@ DecodeResult decode_utf8(std::string_view bytes) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
-    if (i == 1 && lead == 0xE0) low = 0xA0;  // overlong
+    if (i == 1 && lead == 0xE0) low = 0xA0;   // overlong
     if (i == 1 && lead == 0xED) high = 0x9F;  // surrogates
-    if (i == 1 && lead == 0xF0) low = 0x90;  // overlong
+    if (i == 1 && lead == 0xF0) low = 0x90;   // overlong
     if (i == 1 && lead == 0xF4) high = 0x8F;  // above U+10FFFF
     if (byte < low || byte > high) return invalid(1);
   }
@@ -131,22 +126,20 @@ std::optional<KeyEvent> letter_key(char final) {
   }
 }
 
+// The numbers of CSI number ~, as xterm, rxvt, the Linux console and the keyboard protocol
+// send them.
 std::optional<KeyEvent> tilde_key(std::uint32_t number) {
-  switch (number) {
-    case 1: case 7: return special_key(KeyCode::Home);
-    case 2: return special_key(KeyCode::Insert);
-    case 3: return special_key(KeyCode::Delete);
-    case 4: case 8: return special_key(KeyCode::End);
-    case 5: return special_key(KeyCode::PageUp);
-    case 6: return special_key(KeyCode::PageDown);
-    case 11: case 12: case 13: case 14: case 15:
-      return function_key(static_cast<std::uint8_t>(number - 10));
-    case 17: case 18: case 19: case 20: case 21:
-      return function_key(static_cast<std::uint8_t>(number - 11));
-    case 23: case 24:
-      return function_key(static_cast<std::uint8_t>(number - 12));
-    default: return std::nullopt;
-  }
+  if (number == 1 || number == 7) return special_key(KeyCode::Home);
+  if (number == 4 || number == 8) return special_key(KeyCode::End);
+  if (number == 2) return special_key(KeyCode::Insert);
+  if (number == 3) return special_key(KeyCode::Delete);
+  if (number == 5) return special_key(KeyCode::PageUp);
+  if (number == 6) return special_key(KeyCode::PageDown);
+  const auto function = [](std::uint32_t n) { return function_key(static_cast<std::uint8_t>(n)); };
+  if (number >= 11 && number <= 15) return function(number - 10);
+  if (number >= 17 && number <= 21) return function(number - 11);
+  if (number >= 23 && number <= 24) return function(number - 12);
+  return std::nullopt;
 }
 
 // Key numbers of the keyboard protocol: Unicode code points for text keys, a few C0 codes for
@@ -156,7 +149,9 @@ std::optional<KeyEvent> protocol_key(std::uint32_t code) {
     case 27: return special_key(KeyCode::Esc);
     case 13: return special_key(KeyCode::Enter);
     case 9: return special_key(KeyCode::Tab);
-    case 8: case 127: return special_key(KeyCode::Backspace);
+    case 8:
+    case 127: return special_key(KeyCode::Backspace);
+    // The keypad, reported apart from the main keys.
     case 57414: return special_key(KeyCode::Enter);
     case 57417: return special_key(KeyCode::Left);
     case 57418: return special_key(KeyCode::Right);

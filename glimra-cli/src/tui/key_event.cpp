@@ -1,17 +1,17 @@
 #include "tui/key_event.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <ostream>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace glimra::tui {
 namespace {
 
 constexpr std::array<std::string_view, 16> kCodeNames{
-    "Char", "Enter", "Backspace", "Tab",      "Esc",      "Up",     "Down",   "Left",
-    "Right", "Home", "End",       "PageUp",   "PageDown", "Insert", "Delete", "F"};
+    "Char",  "Enter", "Backspace", "Tab",    "Esc",      "Up",     "Down",   "Left",
+    "Right", "Home",  "End",       "PageUp", "PageDown", "Insert", "Delete", "F"};
 
 }  // namespace
 

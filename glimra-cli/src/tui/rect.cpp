@@ -11,13 +11,6 @@ std::uint16_t saturating_add(std::uint16_t a, std::uint16_t b) {
 
 }  // namespace
 
-std::uint16_t Rect::right() const { return saturating_add(x, width); }
-std::uint16_t Rect::bottom() const { return saturating_add(y, height); }
-
-bool Rect::contains(std::uint16_t column, std::uint16_t row) const {
-  return column >= x && column < right() && row >= y && row < bottom();
-}
-
 Rect intersection(Rect a, Rect b) {
   const std::uint16_t left = std::max(a.x, b.x);
   const std::uint16_t top = std::max(a.y, b.y);

@@ -15,13 +15,21 @@ struct Rect {
   std::uint16_t height = 0;
 
   // One past the last column and row; a rectangle reaching past 65535 ends there.
-  std::uint16_t right() const;
-  std::uint16_t bottom() const;
-  bool empty() const { return width == 0 || height == 0; }
-  std::uint32_t area() const { return std::uint32_t{width} * height; }
-  bool contains(std::uint16_t column, std::uint16_t row) const;
+  constexpr std::uint16_t right() const { return saturating_add(x, width); }
+  constexpr std::uint16_t bottom() const { return saturating_add(y, height); }
+  constexpr bool empty() const { return width == 0 || height == 0; }
+  constexpr std::uint32_t area() const { return std::uint32_t{width} * height; }
+  constexpr bool contains(std::uint16_t column, std::uint16_t row) const {
+    return column >= x && column < right() && row >= y && row < bottom();
+  }
 
   friend bool operator==(const Rect&, const Rect&) = default;
+
+ private:
+  static constexpr std::uint16_t saturating_add(std::uint16_t a, std::uint16_t b) {
+    const std::uint32_t sum = std::uint32_t{a} + b;
+    return static_cast<std::uint16_t>(sum > UINT16_MAX ? UINT16_MAX : sum);
+  }
 };
 
 // The cells both rectangles cover; empty (at the later of the two corners) when they do not meet.

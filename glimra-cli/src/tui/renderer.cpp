@@ -1,9 +1,9 @@
 #include "tui/renderer.h"
 
+#include <fmt/format.h>
+
 #include <iterator>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace glimra::tui {
 namespace {
@@ -11,15 +11,11 @@ namespace {
 void append_color(const TerminalColor& color, std::string& out) {
   auto to = std::back_inserter(out);
   switch (color.kind) {
-    case TerminalColor::Kind::Default:
-      out += "39";
-      return;
+    case TerminalColor::Kind::Default: out += "39"; return;
     case TerminalColor::Kind::Named:
       fmt::format_to(to, "{}", sgr_foreground_code(static_cast<NamedColor>(color.value)));
       return;
-    case TerminalColor::Kind::Indexed:
-      fmt::format_to(to, "38;5;{}", color.value);
-      return;
+    case TerminalColor::Kind::Indexed: fmt::format_to(to, "38;5;{}", color.value); return;
     case TerminalColor::Kind::Rgb:
       fmt::format_to(to, "38;2;{};{};{}", color.rgb.r, color.rgb.g, color.rgb.b);
       return;
@@ -75,12 +71,9 @@ TerminalColor terminal_color(Color color, ColorDepth depth) {
   }
   const Rgb rgb = *color.rgb();
   switch (depth) {
-    case ColorDepth::TrueColor:
-      return {TerminalColor::Kind::Rgb, 0, rgb};
-    case ColorDepth::Xterm256:
-      return {TerminalColor::Kind::Indexed, nearest_xterm256(rgb), {}};
-    default:
-      return {TerminalColor::Kind::Named, static_cast<std::uint8_t>(nearest_named(rgb)), {}};
+    case ColorDepth::TrueColor: return {TerminalColor::Kind::Rgb, 0, rgb};
+    case ColorDepth::Xterm256: return {TerminalColor::Kind::Indexed, nearest_xterm256(rgb), {}};
+    default: return {TerminalColor::Kind::Named, static_cast<std::uint8_t>(nearest_named(rgb)), {}};
   }
 }
 

@@ -1,16 +1,16 @@
 #include "tui/terminal_screen.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "glimra/internal_failure.h"
 
@@ -42,7 +42,7 @@ EmergencyRestore emergency;
 struct ResizeWakeUp {
   int read_fd = -1;
   int write_fd = -1;
-  struct sigaction previous{};
+  struct sigaction previous {};
 };
 ResizeWakeUp resize_wake_up;
 bool screen_open = false;  // one screen at a time; the main thread only
@@ -69,7 +69,7 @@ extern "C" void on_terminating_signal(int signal_number) {
   restore_in_emergency();
   // End the process the way the signal meant to: with its default action. The signal is
   // blocked while its handler runs, so it arrives as soon as the handler returns.
-  struct sigaction default_action{};
+  struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   ::sigaction(signal_number, &default_action, nullptr);
@@ -101,7 +101,7 @@ void arm_resize_wake_up() {
   }
   resize_wake_up.read_fd = fds[0];
   resize_wake_up.write_fd = fds[1];
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = &on_resize_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
@@ -131,7 +131,7 @@ void arm_emergency_restore(int input_fd, int output_fd, const termios& saved) {
   emergency.saved = saved;
   emergency.active.store(true);
   set_internal_failure_hook(&restore_in_emergency);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = &on_terminating_signal;
   sigemptyset(&action.sa_mask);
   for (const int signal_number : kTerminatingSignals) sigaddset(&action.sa_mask, signal_number);
@@ -151,8 +151,8 @@ void disarm_emergency_restore() {
 // No line editing, no echo, no signals or flow control from keys (Ctrl+C arrives as a key),
 // eight-bit input and output written as it is.
 termios raw_mode(termios mode) {
-  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                         ICRNL | IXON);
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -174,16 +174,16 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(int input_fd, int output_fd, ColorDepth depth,
-                               const termios& saved)
+TerminalScreen::TerminalScreen(int input_fd, int output_fd, ColorDepth depth, const termios& saved)
     : input_fd_(input_fd), output_fd_(output_fd), saved_(saved), renderer_(depth) {}
 
 std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open() {
   return open(STDIN_FILENO, STDOUT_FILENO, color_depth_from_environment());
 }
 
-std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(
-    int input_fd, int output_fd, ColorDepth depth) {
+std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(int input_fd,
+                                                                                 int output_fd,
+                                                                                 ColorDepth depth) {
   if (screen_open) return std::unexpected("the terminal is already in use");
   termios saved{};
   if (::tcgetattr(input_fd, &saved) != 0) {
@@ -253,22 +253,24 @@ std::expected<std::optional<KeyEvent>, std::string> TerminalScreen::read_key(
     }
     if (now >= deadline) return std::nullopt;
 
-    const Clock::time_point wake = decoder_.has_incomplete() ? std::min(deadline, settle_at)
-                                                             : deadline;
+    const Clock::time_point wake =
+        decoder_.has_incomplete() ? std::min(deadline, settle_at) : deadline;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     std::array<pollfd, 2> watched{pollfd{input_fd_, POLLIN, 0},
                                   pollfd{resize_wake_up.read_fd, POLLIN, 0}};
     const nfds_t count_watched = resize_wake_up.read_fd >= 0 ? 2 : 1;
     const int ready = ::poll(watched.data(), count_watched, static_cast<int>(wait.count()));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return std::unexpected("could not read from the terminal: " + system_error(errno));
+    if (ready < 0)
+      return std::unexpected("could not read from the terminal: " + system_error(errno));
     if (take_resize()) return std::nullopt;  // the caller draws the next frame at the new size
     if (watched[0].revents == 0) continue;
 
     std::array<char, 1024> bytes;
     const ssize_t count = ::read(input_fd_, bytes.data(), bytes.size());
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count < 0) return std::unexpected("could not read from the terminal: " + system_error(errno));
+    if (count < 0)
+      return std::unexpected("could not read from the terminal: " + system_error(errno));
     if (count == 0) return std::unexpected("could not read from the terminal: end of input");
     decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
     incomplete_since_ = Clock::now();

@@ -4,14 +4,14 @@
 // cursor and the progressive keyboard protocol, all given back on every way out — a normal
 // return, an error, an internal consistency failure, and the signals that end a program.
 
+#include <termios.h>
+
 #include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <termios.h>
 
 #include "tui/buffer.h"
 #include "tui/color_depth.h"
@@ -42,8 +42,8 @@ class TerminalScreen {
   // its error at once, after undoing the steps before it.
   static std::expected<std::unique_ptr<TerminalScreen>, std::string> open();
   static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(int input_fd,
-                                                                            int output_fd,
-                                                                            ColorDepth depth);
+                                                                          int output_fd,
+                                                                          ColorDepth depth);
 
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;

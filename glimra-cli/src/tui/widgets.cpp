@@ -24,9 +24,7 @@ void render_block(const Block& block, Rect area, Buffer& buffer) {
   if (area.width > 2) buffer.set_string(left + 1, top, block.title, block.title_style, right);
 }
 
-Rect block_inner(const Block& block, Rect area) {
-  return inner(inner(area, 1), block.margin);
-}
+Rect block_inner(const Block& block, Rect area) { return inner(inner(area, 1), block.margin); }
 
 void render_paragraph(std::span<const Line> lines, std::uint16_t offset, Rect area,
                       Buffer& buffer) {

@@ -44,8 +44,7 @@ struct Line {
 
 // Draws lines top-aligned and left-aligned, starting with line `offset`; lines are not wrapped
 // but cut at the right edge of the area.
-void render_paragraph(std::span<const Line> lines, std::uint16_t offset, Rect area,
-                      Buffer& buffer);
+void render_paragraph(std::span<const Line> lines, std::uint16_t offset, Rect area, Buffer& buffer);
 
 // Blank default cells over the area, for drawing a window over what is below it.
 void render_clear(Rect area, Buffer& buffer);

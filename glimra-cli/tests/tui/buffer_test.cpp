@@ -50,7 +50,10 @@ TEST(Buffer, WideCharactersTakeTwoCellsAndAreNeverCutInHalf) {
 TEST(Buffer, CharactersAreGraphemeClusters) {
   Buffer buffer(Rect{0, 0, 8, 1});
   // e with a combining acute, a control character, bytes that are not UTF-8, a flag.
-  buffer.set_string(0, 0, "e\u0301\x1b[31m\xFF\xC3" "a\U0001F1F8\U0001F1EA", Style{});
+  buffer.set_string(0, 0,
+                    "e\u0301\x1b[31m\xFF\xC3"
+                    "a\U0001F1F8\U0001F1EA",
+                    Style{});
   EXPECT_EQ(buffer.cell(0, 0).symbol.view(), "e\u0301");
   EXPECT_EQ(buffer_rows(buffer), (Rows{"e\u0301[31m\uFFFD\uFFFDa"}));
   buffer.set_string(0, 0, "\U0001F1F8\U0001F1EAok", Style{});

@@ -1,8 +1,8 @@
 #include "tui/color_depth.h"
 
-#include <array>
-
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace glimra::tui {
 namespace {
@@ -39,7 +39,9 @@ Rgb palette_entry(int index) {
     return {level, level, level};
   }
   const int cube = index - 16;
-  const auto level = [](int step) { return static_cast<std::uint8_t>(step == 0 ? 0 : 55 + 40 * step); };
+  const auto level = [](int step) {
+    return static_cast<std::uint8_t>(step == 0 ? 0 : 55 + 40 * step);
+  };
   return {level(cube / 36), level(cube / 6 % 6), level(cube % 6)};
 }
 

@@ -118,28 +118,28 @@ TEST(DecodeKey, UsesOnlyTheFirstKey) {
 
 TEST(DecodeKey, PrefixesNeedMore) {
   for (const std::string_view bytes :
-       {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[97;1:", "\x1b[[", "\xC3",
-        "\xE2\x8C", "\xF0\x9F\x93", "\x1b\xE2\x8C"}) {
+       {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[97;1:", "\x1b[[", "\xC3", "\xE2\x8C",
+        "\xF0\x9F\x93", "\x1b\xE2\x8C"}) {
     EXPECT_EQ(decode_key(bytes).status, DecodeStatus::NeedMore) << testing::PrintToString(bytes);
   }
 }
 
 TEST(DecodeKey, InvalidBytesAreSkipped) {
   const std::pair<std::string_view, std::size_t> cases[] = {
-      {"\x80", 1},            // a continuation byte first
-      {"\xC0\xAF", 1},        // overlong
-      {"\xE0\x80\x80", 1},    // overlong
-      {"\xED\xA0\x80", 1},    // a surrogate
+      {"\x80", 1},              // a continuation byte first
+      {"\xC0\xAF", 1},          // overlong
+      {"\xE0\x80\x80", 1},      // overlong
+      {"\xED\xA0\x80", 1},      // a surrogate
       {"\xF4\x90\x80\x80", 1},  // above U+10FFFF
       {"\xF5", 1},
-      {"\xE2\x41", 1},           // the A after it still counts
-      {"\x1b[?1u", 5},           // a reply about the keyboard protocol, not a key
-      {"\x1b[<0;3;4M", 9},      // a mouse report
-      {"\x1b[200~", 6},          // paste brackets
+      {"\xE2\x41", 1},      // the A after it still counts
+      {"\x1b[?1u", 5},      // a reply about the keyboard protocol, not a key
+      {"\x1b[<0;3;4M", 9},  // a mouse report
+      {"\x1b[200~", 6},     // paste brackets
       {"\x1b[99~", 5},
-      {"\x1b[57358u", 8},        // Caps Lock itself
+      {"\x1b[57358u", 8},  // Caps Lock itself
       {"\x1b[1$A", 5},
-      {"\x1b[1\x01", 3},         // the control byte after it is a key of its own
+      {"\x1b[1\x01", 3},  // the control byte after it is a key of its own
       {"\x1bOx", 3},
   };
   for (const auto& [bytes, skip] : cases) {

@@ -65,7 +65,8 @@ TEST(Layout, SplitVertical) {
     ASSERT_EQ(parts.size(), c.heights.size()) << "height " << c.height;
     std::uint16_t top = area.y;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      EXPECT_EQ(parts[i], (Rect{5, top, 30, c.heights[i]})) << "height " << c.height << " part " << i;
+      EXPECT_EQ(parts[i], (Rect{5, top, 30, c.heights[i]}))
+          << "height " << c.height << " part " << i;
       top = static_cast<std::uint16_t>(top + c.heights[i]);
     }
   }

@@ -25,9 +25,9 @@ TEST(Diff, ListsTheChangedCellsInRowOrder) {
   EXPECT_FALSE(diff.clear);
   EXPECT_EQ(diff.area, previous.area());
   // The second column of the wide character is not listed: writing the first draws both.
-  EXPECT_EQ(diff.changes, (std::vector<CellChange>{{1, 0, cell("b", kYellow)},
-                                                   {2, 0, cell("\u231b", {}, 2)},
-                                                   {3, 1, cell("H")}}));
+  EXPECT_EQ(diff.changes,
+            (std::vector<CellChange>{
+                {1, 0, cell("b", kYellow)}, {2, 0, cell("\u231b", {}, 2)}, {3, 1, cell("H")}}));
 }
 
 TEST(Diff, AnotherSizeClearsAndChangesEverything) {

@@ -1,10 +1,10 @@
 #include "tui/terminal_screen.h"
 
-#include <csignal>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
 #if __has_include(<pty.h>)
 #include <pty.h>
 #else

@@ -91,8 +91,8 @@ TEST(Paragraph, OffsetSkipsLines) {
 
 TEST(Widgets, SurviveEmptyAndOneCellAreas) {
   const std::vector<Line> lines{Line("\u231bwide"), Line("x")};
-  for (const Rect area : {Rect{}, Rect{0, 0, 1, 1}, Rect{1, 0, 1, 1}, Rect{0, 0, 0, 1},
-                          Rect{9, 9, 1, 1}}) {
+  for (const Rect area :
+       {Rect{}, Rect{0, 0, 1, 1}, Rect{1, 0, 1, 1}, Rect{0, 0, 0, 1}, Rect{9, 9, 1, 1}}) {
     Buffer buffer(Rect{0, 0, 2, 1});
     render_paragraph(lines, 0, area, buffer);
     render_paragraph(lines, 65535, area, buffer);
