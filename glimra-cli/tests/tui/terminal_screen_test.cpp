@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -121,6 +122,21 @@ TEST_F(PseudoTerminal, ReadsKeys) {
   type("\x1b");
   EXPECT_EQ((*screen)->read_key(wait), special_key(KeyCode::Esc));
   EXPECT_EQ((*screen)->read_key(std::chrono::milliseconds(1)), std::nullopt);
+}
+
+TEST_F(PseudoTerminal, AResizeEndsTheWaitForAKey) {
+  auto screen = TerminalScreen::open(terminal_, terminal_, ColorDepth::None);
+  ASSERT_TRUE(screen) << screen.error();
+  winsize size{};
+  size.ws_row = 7;
+  size.ws_col = 30;
+  ASSERT_EQ(::ioctl(controller_, TIOCSWINSZ, &size), 0);
+  std::raise(SIGWINCH);  // as the terminal would, in case this process is not its foreground
+  type("x");
+  // The resize comes first, so the caller draws at the new size before handling the key.
+  EXPECT_EQ((*screen)->read_key(std::chrono::seconds(5)), std::nullopt);
+  EXPECT_EQ((*screen)->size(), (Rect{0, 0, 30, 7}));
+  EXPECT_EQ((*screen)->read_key(std::chrono::seconds(5)), char_key('x'));
 }
 
 TEST_F(PseudoTerminal, NotATerminal) {
