@@ -1,0 +1,39 @@
+#include "tui/theme.h"
+
+#include <cstdlib>
+
+namespace glimra::tui {
+
+Palette resolve_palette(Theme theme, bool no_color_present) {
+  constexpr Palette kColor{NamedColor::Yellow, NamedColor::BrightYellow, NamedColor::BrightWhite,
+                           NamedColor::BrightBlack};
+  constexpr Palette kMonochrome{Color{}, NamedColor::BrightWhite, NamedColor::BrightWhite,
+                                NamedColor::BrightBlack};
+  switch (theme) {
+    case Theme::Auto:
+      return no_color_present ? kMonochrome : kColor;
+    case Theme::Color:
+      return kColor;
+    case Theme::Catppuccin:
+      return {Color::rgb(0x89, 0xB4, 0xFA), Color::rgb(0xF9, 0xE2, 0xAF),
+              Color::rgb(0xCD, 0xD6, 0xF4), Color::rgb(0x7F, 0x84, 0x9C)};
+    case Theme::TokyoNight:
+      return {Color::rgb(0x7D, 0xCF, 0xFF), Color::rgb(0xE0, 0xAF, 0x68),
+              Color::rgb(0xC0, 0xCA, 0xF5), Color::rgb(0x73, 0x7C, 0x99)};
+    case Theme::Gruvbox:
+      return {Color::rgb(0x8E, 0xC0, 0x7C), Color::rgb(0xFA, 0xBD, 0x2F),
+              Color::rgb(0xEB, 0xDB, 0xB2), Color::rgb(0xA8, 0x99, 0x84)};
+    case Theme::Glimra:
+      return {Color::rgb(0xF2, 0xA3, 0x3A), Color::rgb(0xF7, 0xD4, 0x88),
+              Color::rgb(0xFB, 0xF5, 0xE9), Color::rgb(0x7A, 0x85, 0x80)};
+    case Theme::Monochrome:
+      return kMonochrome;
+  }
+  return kColor;
+}
+
+Palette resolve_palette(Theme theme) {
+  return resolve_palette(theme, std::getenv("NO_COLOR") != nullptr);
+}
+
+}  // namespace glimra::tui
