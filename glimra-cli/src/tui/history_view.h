@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "glimra/local_time.h"
 #include "glimra/settings.h"
 #include "tui/buffer.h"
 #include "tui/theme.h"
