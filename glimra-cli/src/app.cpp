@@ -5,8 +5,11 @@
 #include "arguments.h"
 #include "config_commands.h"
 #include "doctor.h"
+#include "glimra/check_in.h"
 #include "settings_path.h"
 #include "status_report.h"
+#include "tui/interactive_view.h"
+#include "tui/terminal_screen.h"
 
 namespace glimra {
 namespace {
@@ -24,9 +27,16 @@ struct CommandRunner {
   std::filesystem::path path;
   const Environment& environment;
 
+  // A check-in first, then the view; the terminal is given back before any error is reported,
+  // and a failure to give it back outranks the view's own result.
   Result operator()(const command::Interactive&) const {
-    return std::unexpected(std::string{
-        "the interactive view is not part of this build yet; try glimra status"});
+    auto settings = record_check_in(path);
+    if (!settings) return std::unexpected(settings.error());
+    auto screen = tui::TerminalScreen::open();
+    if (!screen) return std::unexpected(screen.error());
+    Result result = tui::run_interactive_view(**screen, path, *std::move(settings));
+    if (auto restored = (*screen)->restore(); !restored) return restored;
+    return result;
   }
   Result operator()(const command::Status& status) const {
     return print_status(path, status.format);

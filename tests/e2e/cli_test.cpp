@@ -222,10 +222,12 @@ TEST_F(CommandLine, DoctorDescribesTheSetUp) {
   expect_run(glimra({"doctor"}), 1, "", "Error: macOS.accent is not supported\n");
 }
 
-TEST_F(CommandLine, InteractiveViewIsNotThereYetAndRecordsNothing) {
+// Without a terminal the view cannot start; the check-in was recorded before that.
+TEST_F(CommandLine, InteractiveViewNeedsATerminal) {
   const ProgramRun run = glimra({});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_FALSE(std::filesystem::exists(config));
+  EXPECT_TRUE(run.err.starts_with("Error: ")) << run.err;
+  EXPECT_NE(read_file(config).find("\"source\": \"day\""), std::string::npos);
 }
 
 constexpr const char* kTwoRows = R"("visible": ["day", "week"], "awareness": {})";

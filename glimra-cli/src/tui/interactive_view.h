@@ -1,0 +1,84 @@
+#pragma once
+
+// The interactive view's loop: keeps the live settings in step with the file, recomputes the
+// rows every frame, receives calendar events from a background worker, draws the screen that
+// is open, and carries out the keys. It owns the terminal and all saving; the only other thread
+// is the calendar worker, which hands over one list and ends.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calendar_events.h"
+#include "glimra/settings.h"
+#include "glimra/snapshot.h"
+#include "tui/key_event.h"
+
+namespace glimra::tui {
+
+class TerminalScreen;
+
+using SteadyClock = std::chrono::steady_clock;
+
+// One calendar fetch at a time on its own thread, 300 s between starts, never waited for.
+class EventFetcher {
+ public:
+  using Worker = std::function<void(std::promise<std::vector<CalendarEvent>>)>;
+
+  explicit EventFetcher(Worker worker);
+
+  // Starts a fetch when none is under way and the last one started at least 300 s ago.
+  void start_if_due(SteadyClock::time_point now);
+  // The list, once it has arrived; never blocks.
+  std::optional<std::vector<CalendarEvent>> take_result();
+  bool under_way() const { return receiver_.has_value(); }
+
+ private:
+  Worker worker_;
+  std::optional<std::future<std::vector<CalendarEvent>>> receiver_;
+  std::optional<SteadyClock::time_point> last_start_;
+};
+
+// Everything the loop keeps between iterations. Touched by the loop thread only.
+struct InteractiveState {
+  Settings settings;  // live: replaced by a reload or a save, never changed in place
+  std::filesystem::path path;
+  std::optional<std::string> notice;
+  ProgressSnapshot snapshot;
+  std::vector<CalendarEvent> events;
+  std::optional<std::size_t> current_event;  // index into `events`
+  std::vector<std::string> row_keys;
+  std::size_t selection = 0;
+  bool selection_initialised = false;
+  std::uint16_t main_scroll = 0;
+  bool history_open = false;
+  std::uint16_t history_scroll = 0;
+  // Starts the page handler for an event's address; a message becomes the notice.
+  std::function<std::expected<void, std::string>(const std::string&)> open_page;
+
+  const CalendarEvent* current() const {
+    return current_event ? &events[*current_event] : nullptr;
+  }
+};
+
+// Steps 4, 6 and 7 of an iteration: the current event, the row keys and the selection.
+void update_rows(InteractiveState& state, const Instant& now);
+
+enum class KeyResult { Continue, Quit };
+
+// Carries out a key press on the screen that is shown.
+KeyResult handle_key(InteractiveState& state, const KeyEvent& key);
+
+// Runs until the user quits (success) or the rows cannot be computed, the terminal cannot be
+// written or input cannot be read (the error).
+std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
+                                                      const std::filesystem::path& path,
+                                                      Settings settings);
+
+}  // namespace glimra::tui

@@ -1,0 +1,143 @@
+// The interactive view in a real terminal: tmux runs it, keys are sent, the pane is read.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "run_program.h"
+#include "temp_folder.h"
+
+namespace glimra {
+namespace {
+
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string{"'\\''"} : std::string(1, c);
+  return quoted + "'";
+}
+
+// One tmux server of its own per test, so tests never meet each other or the user's tmux.
+class Tmux {
+ public:
+  explicit Tmux(const std::filesystem::path& folder)
+      : socket_((folder / "tmux.socket").string()), environment_{{"PATH", "/usr/bin:/bin"},
+                                                                {"HOME", folder.string()},
+                                                                {"TERM", "xterm-256color"}} {}
+  ~Tmux() { tmux({"kill-server"}); }
+
+  // Starts `command` in a 100×40 pane; the pane stays after the command ends.
+  void start(const std::string& command) {
+    tmux({"new-session", "-d", "-x", "100", "-y", "40", "-s", "glimra", command});
+    tmux({"set-option", "-t", "glimra", "remain-on-exit", "on"});
+  }
+
+  void send_keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments{"send-keys", "-t", "glimra"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    tmux(arguments);
+  }
+
+  std::string pane() { return tmux({"capture-pane", "-p", "-t", "glimra"}).out; }
+
+  // Reads the pane until `done` holds, for at most ten seconds; returns the last reading.
+  std::string wait_for(const std::function<bool(const std::string&)>& done) {
+    std::string text;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      text = pane();
+      if (done(text)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return text;
+  }
+
+  std::string wait_for_text(const std::string& wanted) {
+    return wait_for([&](const std::string& text) { return text.find(wanted) != std::string::npos; });
+  }
+
+ private:
+  testing::ProgramRun tmux(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"tmux", "-S", socket_});
+    return testing::run_program(arguments, environment_);
+  }
+
+  std::string socket_;
+  std::map<std::string, std::string> environment_;
+};
+
+class InteractiveView : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  std::filesystem::path config = folder / "config.json";
+  Tmux tmux{folder.path()};
+
+  // glimra in the pane, then what the terminal looks like after it: its exit status and
+  // whether the terminal echoes again.
+  void start_glimra() {
+    const std::string glimra = "env -i HOME=" + shell_quoted(folder.path().string()) +
+                               " TERM=xterm-256color TZ=Europe/Berlin PATH=/usr/bin:/bin" +
+                               " GLIMRA_CONFIG=" + shell_quoted(config.string()) + " " +
+                               GLIMRA_BINARY;
+    tmux.start("sh -c " + shell_quoted(glimra + "; echo \"exit=$?\"; stty -a | tr ' ' '\\n' | "
+                                                "grep -x -e echo -e -echo -e icanon -e -icanon"));
+  }
+};
+
+TEST_F(InteractiveView, OpensRecordsACheckInAndGivesTheTerminalBack) {
+  start_glimra();
+  const std::string view = tmux.wait_for_text("time at a glance");
+  EXPECT_NE(view.find("Glimra"), std::string::npos) << view;
+  EXPECT_NE(view.find("First check today"), std::string::npos) << view;
+
+  tmux.send_keys({"h"});
+  EXPECT_NE(tmux.wait_for_text("Check-ins by hour").find("history"), std::string::npos);
+  tmux.send_keys({"Escape"});
+  tmux.wait_for_text("First check today");
+  tmux.send_keys({"q"});
+  const std::string after = tmux.wait_for_text("icanon");
+  EXPECT_NE(after.find("exit=0"), std::string::npos) << after;
+  EXPECT_NE(after.find("\necho\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
+  EXPECT_EQ(after.find("time at a glance"), std::string::npos) << after;
+
+  const std::string file = read_file(config);
+  EXPECT_NE(file.find("\"appName\": \"Terminal\""), std::string::npos) << file;
+}
+
+TEST_F(InteractiveView, FoldingFromTheKeyboardIsSaved) {
+  write_file(config, R"({"visible": ["day", "week"], "awareness": {}})");
+  start_glimra();
+  tmux.wait_for_text("time at a glance");
+  tmux.send_keys({"Down", "Enter"});
+  const std::string folded = tmux.wait_for_text("\u25b8 Week");
+  EXPECT_NE(folded.find("\u25b8 Week"), std::string::npos) << folded;
+  tmux.send_keys({"q"});
+  tmux.wait_for_text("exit=");
+  EXPECT_NE(read_file(config).find("\"collapsedSources\": [\n      \"week\"\n    ]"),
+            std::string::npos)
+      << read_file(config);
+}
+
+TEST_F(InteractiveView, PicksUpAHandEditWithinAboutHalfASecond) {
+  start_glimra();
+  tmux.wait_for_text("time at a glance");
+  std::string text = read_file(config);
+  write_file(config, "{ broken");
+  const std::string notice = tmux.wait_for_text("invalid configuration in");
+  EXPECT_NE(notice.find("invalid configuration in"), std::string::npos) << notice;
+  write_file(config, text);
+  tmux.wait_for([](const std::string& pane) {
+    return pane.find("invalid configuration in") == std::string::npos;
+  });
+  tmux.send_keys({"q"});
+  EXPECT_NE(tmux.wait_for_text("exit=").find("exit=0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace glimra
