@@ -118,7 +118,9 @@ class SaveLock {
   explicit SaveLock(const fs::path& path) {
     const auto folder = parent_directory(path);
     if (!folder) return;
-    const fs::path lock_path = in_folder(*folder, "." + settings_file_name(path) + ".lock");
+    // Formatted rather than concatenated: GCC 12 at -O3 warns falsely about "." + text.
+    const fs::path lock_path =
+        in_folder(*folder, fmt::format(".{}.lock", settings_file_name(path)));
     fd_.reset(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!fd_) return;
     while (::flock(fd_.get(), LOCK_EX) != 0) {
