@@ -174,14 +174,16 @@ std::expected<Settings, std::string> ConfigStore::load_or_initialise(const fs::p
     }
     auto text = read_settings_text(path);
     if (!text) return std::unexpected(std::move(text.error()));
-    const SettingsTextFacts facts = inspect_settings_text(*text);
-    auto settings = load_text(path, *text);
-    if (!settings) return settings;
-    if (facts.has_awareness && !facts.has_legacy_content) return settings;
+    DecodedSettingsText decoded = decode_settings_and_facts(*text, display(path));
+    auto& settings = decoded.settings;
+    if (!settings) return std::move(settings);
+    if (decoded.facts.has_awareness && !decoded.facts.has_legacy_content) {
+      return std::move(settings);
+    }
 
     // Rewrite in the current layout, but only over the file we read.
     auto saved = save_if_unchanged(path, *settings, *settings);
-    if (saved) return settings;
+    if (saved) return std::move(settings);
     if (saved.error() != kChangedExternally) return std::unexpected(std::move(saved.error()));
     last_loaded = std::move(*settings);
   }
