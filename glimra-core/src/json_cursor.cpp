@@ -11,6 +11,8 @@ using Json = nlohmann::json;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+bool is_plain_ascii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The bytes of the UTF-8 sequence at the start of `bytes`, under the same rules as nlohmann's
@@ -61,7 +63,9 @@ bool JsonCursor::scalar(Json& out) {
 bool JsonCursor::string(std::string& out) {
   ++at_;  // the opening quote
   std::size_t run = at_;
-  while (at_ < text_.size()) {
+  for (;;) {
+    while (at_ < text_.size() && is_plain_ascii(static_cast<unsigned char>(text_[at_]))) ++at_;
+    if (at_ >= text_.size()) return false;
     const auto c = static_cast<unsigned char>(text_[at_]);
     if (c == '"') {
       out.append(text_.substr(run, at_ - run));
@@ -86,15 +90,10 @@ bool JsonCursor::string(std::string& out) {
       continue;
     }
     if (c < 0x20) return false;
-    if (c < 0x80) {
-      ++at_;
-      continue;
-    }
     const std::size_t length = utf8_length(text_.substr(at_));
     if (length == 0) return false;
     at_ += length;
   }
-  return false;
 }
 
 bool JsonCursor::number(Json& out) {
