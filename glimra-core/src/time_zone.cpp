@@ -67,8 +67,10 @@ struct TzifCounts {
   }
 };
 
-// "TZif", the version, fifteen reserved bytes and six counts.
-std::optional<TzifCounts> read_header(ByteReader& reader, char& version) {
+// "TZif", the version, fifteen reserved bytes and six counts, followed by data with times
+// `time_width` bytes wide.
+std::optional<TzifCounts> read_header(ByteReader& reader, std::int64_t time_width,
+                                      char& version) {
   if (!reader.has(44) || reader.take(4) != "TZif") return std::nullopt;
   version = reader.take(1)[0];
   reader.take(15);
@@ -79,7 +81,7 @@ std::optional<TzifCounts> read_header(ByteReader& reader, char& version) {
     if (*count < 0) return std::nullopt;
   }
   if (counts.types < 1 || counts.types > 256 || counts.abbrev_bytes < 1) return std::nullopt;
-  if (!reader.has(static_cast<std::size_t>(counts.data_bytes(8)))) return std::nullopt;
+  if (!reader.has(static_cast<std::size_t>(counts.data_bytes(time_width)))) return std::nullopt;
   return counts;
 }
 
@@ -185,15 +187,15 @@ std::expected<TimeZone, std::string> TimeZone::from_tzif(std::string name, std::
   };
   ByteReader reader(bytes);
   char version = 0;
-  auto counts = read_header(reader, version);
-  if (!counts) return fail("bad header");
   std::int64_t time_width = 4;
+  auto counts = read_header(reader, time_width, version);
+  if (!counts) return fail("bad header");
   if (version != '\0') {
     // Version 2 and later repeat the data with 64-bit times after the 32-bit block.
-    reader.take(static_cast<std::size_t>(counts->data_bytes(4)));
-    counts = read_header(reader, version);
-    if (!counts) return fail("bad second header");
+    reader.take(static_cast<std::size_t>(counts->data_bytes(time_width)));
     time_width = 8;
+    counts = read_header(reader, time_width, version);
+    if (!counts) return fail("bad second header");
   }
   if (counts->leaps > 0) return fail("leap seconds");
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -126,8 +127,18 @@ TEST(TimeZone, ReadsVersionOneFilesAndRefusesOthers) {
   ASSERT_FALSE(berlin.empty());
   EXPECT_FALSE(TimeZone::from_tzif("x", berlin.substr(0, berlin.size() / 2)));
 
-  // The same file read as version 1: its 32-bit block alone, without the rule.
-  std::string first_block = berlin;
+  // The same file read as version 1: its 32-bit block alone, cut where that block ends.
+  const auto count = [&](std::size_t index) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      value = value << 8 | static_cast<unsigned char>(berlin[20 + 4 * index + i]);
+    }
+    return std::size_t{value};
+  };
+  // ut flags, std flags, leap seconds, transitions, types, abbreviation bytes
+  const std::size_t first_block_bytes =
+      44 + count(3) * 5 + count(4) * 6 + count(5) + count(2) * 8 + count(1) + count(0);
+  std::string first_block = berlin.substr(0, first_block_bytes);
   first_block[4] = '\0';
   const auto old = TimeZone::from_tzif("Europe/Berlin", first_block);
   ASSERT_TRUE(old) << old.error();
