@@ -45,21 +45,6 @@ void JsonCursor::skip_digits() {
   while (is_digit(peek())) ++at_;
 }
 
-bool JsonCursor::scalar(Json& out) {
-  switch (peek()) {
-    case '"': {
-      std::string text;
-      if (!string(text)) return false;
-      out = std::move(text);
-      return true;
-    }
-    case 't': out = true; return literal("true");
-    case 'f': out = false; return literal("false");
-    case 'n': out = nullptr; return literal("null");
-    default: return number(out);
-  }
-}
-
 bool JsonCursor::string(std::string& out) {
   ++at_;  // the opening quote
   std::size_t run = at_;

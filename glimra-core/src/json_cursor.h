@@ -1,8 +1,8 @@
 #pragma once
 
-// The tokens of plain JSON, read from a text in place: what the quick readers of plain_json.h
-// and of the settings file share. Every reader returns false when the text is not what it
-// expects, or is something the quick readers leave to nlohmann's parser.
+// The tokens of plain JSON, read from a text in place, for the quick reader of settings files.
+// Every reader returns false when the text is not what it expects, or is something the quick
+// reader leaves to nlohmann's parser.
 
 #include <cstddef>
 #include <string>
@@ -42,8 +42,6 @@ class JsonCursor {
   // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, kept in the kind nlohmann keeps it in: digits
   // alone unsigned, with a sign signed, with a fraction or exponent a double.
   bool number(nlohmann::json& out);
-  // A string, number, true, false or null.
-  bool scalar(nlohmann::json& out);
 
  private:
   void skip_digits();

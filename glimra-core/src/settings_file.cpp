@@ -10,7 +10,6 @@
 #include <type_traits>
 
 #include "glimra/json_text.h"
-#include "glimra/plain_json.h"
 
 namespace glimra {
 namespace {
@@ -419,9 +418,6 @@ std::string parser_detail(const Json::exception& error) {
 }
 
 std::expected<Json, std::string> parse_document(std::string_view text) {
-  // Files as glimra and the menu-bar app write them take the quick reader; nlohmann's parser
-  // has the last word on everything else, and words the errors.
-  if (auto plain = parse_plain_json(text)) return std::move(*plain);
   try {
     return Json::parse(text);
   } catch (const Json::exception& error) {
@@ -443,9 +439,7 @@ std::expected<Settings, std::string> decode_settings(std::string_view text,
 }
 
 SettingsTextFacts inspect_settings_text(std::string_view text) {
-  auto plain = parse_plain_json(text);
-  const Json document =
-      plain ? std::move(*plain) : Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) return {};
   return facts_of(document);
 }
