@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
 #include <utf8proc.h>
 
 #include "config_values.h"
@@ -105,7 +106,7 @@ std::string current_value(SettingsRow row, const Settings& settings) {
     case SettingsRow::Display:
       return settings.macOS.showRemaining ? "remaining" : "elapsed";
     case SettingsRow::DecimalPlaces:
-      return std::to_string(settings.macOS.precision);
+      return fmt::format("{}", settings.macOS.precision);
     case SettingsRow::Accent:
       return settings.macOS.accent;
     case SettingsRow::Theme:
@@ -287,10 +288,10 @@ void draw_picker_window(Buffer& buffer, Rect frame, const SettingsPicker& picker
   const std::size_t first = first_shown(options.size(), shown, picker.highlight);
   for (std::size_t i = first; i < options.size() && i < first + shown; ++i) {
     const bool highlighted = i == picker.highlight;
-    lines.emplace_back(std::vector<Span>{
-        {highlighted ? "› " : "  ", Style{palette.accent, false}},
-        {std::string(options[i].label),
-         highlighted ? Style{palette.text, true} : Style{palette.muted, false}}});
+    lines.emplace_back(
+        std::vector<Span>{{highlighted ? "› " : "  ", Style{palette.accent, false}},
+                          {std::string(options[i].label),
+                           highlighted ? Style{palette.text, true} : Style{palette.muted, false}}});
   }
   render_paragraph(lines, 0, inside, buffer);
 }

@@ -20,8 +20,8 @@
 namespace glimra::tui {
 
 struct PickerOption {
-  std::string_view label;  // shown, and matched by the filter
-  std::string_view value;  // written into the setting, as the settings file writes it
+  std::string_view label;       // shown, and matched by the filter
+  std::string_view value;       // written into the setting, as the settings file writes it
   std::optional<double> years;  // the country presets only
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -102,7 +102,8 @@ const auto& stepped_entry(const List& list, const Value& current, int direction,
                           Projection projection = {}) {
   const auto found = std::ranges::find(list, current, projection);
   const auto size = static_cast<std::ptrdiff_t>(std::ranges::size(list));
-  const std::ptrdiff_t index = found == std::ranges::end(list) ? 0 : found - std::ranges::begin(list);
+  const std::ptrdiff_t index =
+      found == std::ranges::end(list) ? 0 : found - std::ranges::begin(list);
   std::ptrdiff_t next = (index + direction) % size;
   if (next < 0) next += size;
   return list[static_cast<std::size_t>(next)];
@@ -186,8 +187,8 @@ std::string_view theme_name(Theme theme) {
 
 std::string row_value_text(SettingsRow row, const Settings& settings) {
   if (const auto period = visible_period(row)) {
-    return std::string(check_box(std::ranges::find(settings.visible, *period) !=
-                                 settings.visible.end()));
+    return std::string(
+        check_box(std::ranges::find(settings.visible, *period) != settings.visible.end()));
   }
   switch (row) {
     case SettingsRow::WeekStartsOn:
@@ -287,8 +288,8 @@ std::expected<Settings, std::string> step_setting(SettingsRow row, const Setting
   }
   switch (row) {
     case SettingsRow::WeekStartsOn:
-      changed.week.startsOn = changed.week.startsOn == WeekStart::Monday ? WeekStart::Sunday
-                                                                          : WeekStart::Monday;
+      changed.week.startsOn =
+          changed.week.startsOn == WeekStart::Monday ? WeekStart::Sunday : WeekStart::Monday;
       break;
     case SettingsRow::QuarterCycle:
       changed.quarter.cycle = changed.quarter.cycle == QuarterCycle::Calendar

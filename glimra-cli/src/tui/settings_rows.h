@@ -60,7 +60,7 @@ std::string row_value_text(SettingsRow row, const Settings& settings);
 
 // What Enter does on the row.
 enum class EnterAction : std::uint8_t {
-  Step,          // the same as Right
+  Step,  // the same as Right
   OpenPicker,
   OpenEditor,
   ClearHistory,  // with its two-press confirmation
@@ -69,9 +69,9 @@ EnterAction row_enter_action(SettingsRow row);
 
 // What Left (-1), Right or Space (+1) do on the row.
 enum class StepAction : std::uint8_t {
-  Change,        // step_setting gives the changed copy
-  PressEnter,    // nothing to step: the row is typed in an editor
-  SaveUnchanged, // the check history: saving the same settings tells whether the file moved on
+  Change,         // step_setting gives the changed copy
+  PressEnter,     // nothing to step: the row is typed in an editor
+  SaveUnchanged,  // the check history: saving the same settings tells whether the file moved on
 };
 StepAction row_step_action(SettingsRow row);
 

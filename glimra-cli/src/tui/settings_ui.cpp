@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "glimra/check_in.h"
 #include "glimra/config_store.h"
 #include "glimra/utf8.h"
@@ -81,8 +83,7 @@ void clear_history(SettingsScreen& screen, Settings& live, const std::filesystem
   say(screen, "Press Enter again to clear all check history", true);
 }
 
-void enter_on_selected(SettingsScreen& screen, Settings& live,
-                       const std::filesystem::path& path) {
+void enter_on_selected(SettingsScreen& screen, Settings& live, const std::filesystem::path& path) {
   const SettingsRow row = selected_row(screen);
   switch (row_enter_action(row)) {
     case EnterAction::Step:
@@ -222,9 +223,10 @@ ListLines list_lines(const Settings& live, const SettingsScreen& screen, const P
     }
     const bool is_selected = row_index(row) == selected;
     if (is_selected) list.selected_line = list.lines.size();
-    const Style name_style = is_selected ? Style{palette.accent, true} : Style{palette.muted, false};
-    std::string value = is_selected && screen.editor ? text_with_cursor(*screen.editor)
-                                                     : row_value_text(row, live);
+    const Style name_style =
+        is_selected ? Style{palette.accent, true} : Style{palette.muted, false};
+    std::string value =
+        is_selected && screen.editor ? text_with_cursor(*screen.editor) : row_value_text(row, live);
     list.lines.emplace_back(std::vector<Span>{
         {std::string(is_selected ? "› " : "  ") + padded_label(row_label(row)), name_style},
         {std::move(value), Style{palette.text, is_selected}}});
@@ -253,8 +255,7 @@ std::string hint_text(const SettingsScreen& screen) {
 
 Line message_line(const SettingsScreen& screen, const Palette& palette) {
   if (!screen.message) {
-    return Line(std::to_string(std::min(screen.selected, kLastRow) + 1) + " / " +
-                    std::to_string(kSettingsRowCount),
+    return Line(fmt::format("{} / {}", std::min(screen.selected, kLastRow) + 1, kSettingsRowCount),
                 Style{palette.muted, false});
   }
   return Line(screen.message->text,

@@ -309,8 +309,8 @@ TEST(SettingsScreenKeys, Editors) {
        error("invalid time 7:30; expected HH:MM"), Open::Editor},
       {"location with spaces around the comma", kAsIs, R::Location,
        keys({kEnter, " 35.68 ,139.76 ", kEnter}), location, saved()},
-      {"location OFF clears both", location, R::Location, keys({kEnter, erase_all(), "OFF", kEnter}),
-       no_location, saved()},
+      {"location OFF clears both", location, R::Location,
+       keys({kEnter, erase_all(), "OFF", kEnter}), no_location, saved()},
       {"blank location clears both", location, R::Location,
        keys({kEnter, erase_all(), "  ", kEnter}), no_location, saved()},
       {"location without a comma", kAsIs, R::Location, keys({kEnter, "35.68", kEnter}), kAsIs,
@@ -376,6 +376,8 @@ TEST(SettingsScreenKeys, EditorCursorKeepsCharactersWhole) {
     handle_editor_key(editor, key);
   }
   EXPECT_EQ(text_with_cursor(editor), "ß€😀▏");
+  handle_editor_key(editor, char_key(0xD800));  // no character: the text stays UTF-8
+  EXPECT_EQ(editor.text, "ß€😀\uFFFD");
 }
 
 TEST(SettingsScreenKeys, EditorInitialTexts) {
