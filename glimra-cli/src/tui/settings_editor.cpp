@@ -105,17 +105,17 @@ EditorKeyResult handle_editor_key(SettingsEditor& editor, const KeyEvent& key) {
   const std::size_t length = char_count(editor.text);
   editor.cursor = std::min(editor.cursor, length);
   switch (key.code) {
-    case KeyCode::Char: {
+    case KeyCode::Char:
       editor.text.insert(char_offset(editor.text, editor.cursor), utf8_of(key.character));
       ++editor.cursor;
       break;
-    }
     case KeyCode::Backspace:
+      // The character before the cursor is the one at the cursor once it has moved back.
       if (editor.cursor == 0) break;
       --editor.cursor;
       [[fallthrough]];
     case KeyCode::Delete: {
-      if (editor.cursor == char_count(editor.text)) break;
+      if (editor.cursor == length) break;
       const std::size_t start = char_offset(editor.text, editor.cursor);
       editor.text.erase(start, char_offset(editor.text, editor.cursor + 1) - start);
       break;
