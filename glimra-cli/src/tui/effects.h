@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "glimra/settings.h"
 #include "tui/buffer.h"
@@ -30,7 +31,25 @@ class MotionEffects {
   void apply(Buffer& buffer, Rect area, std::chrono::milliseconds elapsed);
 
  private:
-  // Filled in by the implementation.
+  // One endless pulse: lightens cells of exactly `target` by up to `amount`, easing in and out
+  // over `duration_ms`, then back again.
+  struct Pulse {
+    Color target;
+    double amount = 0.0;
+    std::uint32_t duration_ms = 1;
+    std::uint64_t position_ms = 0;  // within the swing of 2 × duration_ms
+
+    void advance(std::uint32_t elapsed_ms);
+    // The colour matching cells take now; absent while the pulse is at rest, so that an idle
+    // screen is left exactly as drawn.
+    std::optional<Color> current() const;
+  };
+
+  Motion level_;
+  Color accent_;
+  Color highlight_;
+  std::optional<Pulse> first_;   // on accent cells
+  std::optional<Pulse> second_;  // on highlight cells
 };
 
 }  // namespace glimra::tui

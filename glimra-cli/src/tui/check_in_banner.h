@@ -1,0 +1,30 @@
+#pragma once
+
+// The main view's short report on today's check-ins: how many there were and how long it has
+// been since the one before the last, measured against the waking day and the reminder interval.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "glimra/local_time.h"
+#include "glimra/settings.h"
+#include "tui/theme.h"
+#include "tui/widgets.h"
+
+namespace glimra::tui {
+
+// The timestamps (seconds since 1970) of the check-ins whose local date in the zone of `now` is
+// the date of `now`, ascending. A timestamp is read as whole milliseconds, truncated.
+std::vector<double> todays_check_in_times(std::span<const InteractionCheck> checks,
+                                          const ZonedTime& now);
+
+// Minutes from `day.start` to `day.end`, across midnight when the end is not after the start;
+// a whole day when either does not read as "HH:MM".
+int waking_day_minutes(const DaySettings& day);
+
+// The banner's lines for a line width of `width`, none without a check-in today.
+void append_check_in_banner(std::vector<Line>& lines, const Settings& settings,
+                            const ZonedTime& now, std::size_t width, const Palette& palette);
+
+}  // namespace glimra::tui

@@ -1,0 +1,314 @@
+#include "tui/main_view.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "duration_text.h"
+#include "glimra/time_text.h"
+#include "glimra/utf8.h"
+#include "tui/check_in_banner.h"
+#include "tui/main_view_lines.h"
+#include "tui/widgets.h"
+
+namespace glimra::tui {
+namespace {
+
+constexpr std::string_view kFrameTitle = " time at a glance ";
+constexpr std::string_view kProductName = "    Glimra";
+constexpr std::string_view kClockPattern = "%A, %b %-d \u00b7 %H:%M:%S";
+constexpr std::string_view kHints =
+    "\u2191/\u2193 select \u00b7 PgUp/PgDn scroll \u00b7 Enter fold \u00b7 s status \u00b7 "
+    "h history \u00b7 e settings";
+// With a notice the scroll and settings hints give way to it.
+constexpr std::string_view kHintsBeforeNotice =
+    "\u2191/\u2193 select \u00b7 Enter fold \u00b7 s status \u00b7 h history \u00b7 ";
+constexpr std::string_view kQuitHint = "q quit";
+constexpr std::string_view kSelected = "\u25b6 ";  // ▶
+constexpr std::string_view kNotSelected = "  ";
+constexpr std::string_view kUnfolded = "\u25be ";  // ▾
+constexpr std::string_view kFolded = "\u25b8 ";    // ▸
+constexpr std::string_view kSourceStar = " \u2605";
+constexpr std::string_view kBirthDateHint = "Set a birth date in settings";
+constexpr std::string_view kQuarterDash = " \u2013 ";
+constexpr std::array<std::string_view, 4> kSpinnerFrames{"\u28f9\u28cf", "\u2839\u28c6",
+                                                         "\u2877\u28be", "\u28f0\u280f"};
+
+// From this many rows of screen a row has room for an empty line under its heading (and the
+// narrow heading's details); from the second, for an empty line after the whole row.
+constexpr std::uint16_t kRowsForHeadingGap = 29;
+constexpr std::uint16_t kRowsForRowGap = 36;
+
+// The frame's border and its margin take this many columns; the lines are two narrower still.
+constexpr std::uint16_t kColumnsAroundLines = 6;
+
+// What every part of one frame is drawn with.
+struct Frame {
+  const MainViewInput& input;
+  std::size_t width;     // the line width
+  std::uint16_t height;  // rows of the whole area
+  Style strong;          // text, bold
+  Style muted;
+};
+
+Span plain(std::string text) { return Span{std::move(text), Style{}}; }
+
+std::string spaces(std::size_t count) { return std::string(count, ' '); }
+
+bool is_folded(const Frame& frame, std::string_view key) {
+  const auto& folded_keys = frame.input.settings.awareness.collapsedSources;
+  return std::ranges::find(folded_keys, key) != folded_keys.end();
+}
+
+// The selection mark and the fold mark that open a row's heading.
+std::string row_marks(const Frame& frame, std::string_view key, bool folded) {
+  std::string marks(frame.input.selected_key == key ? kSelected : kNotSelected);
+  marks += folded ? kFolded : kUnfolded;
+  return marks;
+}
+
+// A timestamp of the snapshot as a local "%H:%M"; nothing when it does not read.
+std::optional<std::string> local_clock(std::string_view rfc3339, const date::time_zone* zone) {
+  const auto instant = parse_rfc3339(rfc3339);
+  if (!instant) return std::nullopt;
+  return format_local(ZonedTime{zone, *instant}, "%H:%M");
+}
+
+Line header_line(const Frame& frame) {
+  std::string clock = format_local(frame.input.now, kClockPattern);
+  const std::size_t gap = gap_width(frame.width, kProductName.size() + count_code_points(clock));
+  return Line({Span{std::string(kProductName), frame.strong}, plain(spaces(gap)),
+               Span{std::move(clock), frame.muted}});
+}
+
+void append_unconfigured_life(std::vector<Line>& lines, const Frame& frame, std::string marks) {
+  marks += "Life";
+  const std::size_t gap =
+      gap_width(frame.width, count_code_points(marks) + count_code_points(kBirthDateHint));
+  lines.emplace_back(std::vector<Span>{Span{std::move(marks), frame.strong}, plain(spaces(gap)),
+                                       Span{std::string(kBirthDateHint), frame.muted}});
+  if (frame.height >= kRowsForHeadingGap) lines.emplace_back();
+}
+
+// The texts of a row's heading.
+struct RowHeading {
+  std::string marks;
+  std::string_view title;
+  std::optional<std::string_view> detail;  // life rows only
+  std::string remaining;
+  std::string one_percent;
+  std::string percent;
+  std::string_view star;
+};
+
+std::size_t left_length(const RowHeading& heading) {
+  std::size_t length = count_code_points(heading.title) + 2 + count_code_points(heading.remaining);
+  if (heading.detail) length += count_code_points(*heading.detail) + 2;
+  return length;
+}
+
+std::size_t right_length(const RowHeading& heading) {
+  return count_code_points(heading.one_percent) + 2 + count_code_points(heading.percent);
+}
+
+// Title and remaining time on the left, the length of one percent and the percentage on the
+// right, each part in its own colour.
+Line wide_heading(const Frame& frame, const RowHeading& heading) {
+  const std::size_t used = count_code_points(heading.marks) + left_length(heading) +
+                           right_length(heading) + count_code_points(heading.star);
+  std::vector<Span> spans;
+  spans.reserve(9);
+  spans.push_back(Span{heading.marks + std::string(heading.title), frame.strong});
+  if (heading.detail) {
+    spans.push_back(plain("  "));
+    spans.push_back(Span{std::string(*heading.detail), frame.muted});
+  }
+  spans.push_back(plain("  "));
+  spans.push_back(Span{heading.remaining, frame.muted});
+  spans.push_back(plain(spaces(gap_width(frame.width, used))));
+  spans.push_back(Span{heading.one_percent, frame.muted});
+  spans.push_back(plain("  "));
+  spans.push_back(Span{heading.percent + std::string(heading.star), frame.strong});
+  return Line(std::move(spans));
+}
+
+Line narrow_heading(const Frame& frame, const RowHeading& heading) {
+  return Line(justify_line(heading.marks + std::string(heading.title),
+                           heading.percent + std::string(heading.star), frame.width),
+              frame.strong);
+}
+
+// The lines between a row's heading and its bar that only the day and quarter rows have.
+void append_row_span(std::vector<Line>& lines, const Frame& frame, const ProgressRow& row) {
+  if (row.period == Period::Quarter && row.detail) {
+    const std::size_t dash = row.detail->find(kQuarterDash);
+    if (dash == std::string::npos) return;
+    const std::string_view detail = *row.detail;
+    lines.emplace_back(justify_line(detail.substr(0, dash),
+                                    detail.substr(dash + kQuarterDash.size()), frame.width),
+                       frame.muted);
+    return;
+  }
+  if (row.period != Period::Day) return;
+  const date::time_zone* zone = frame.input.now.get_time_zone();
+  const auto start = local_clock(row.start, zone);
+  const auto end = local_clock(row.end, zone);
+  if (start && end) lines.emplace_back(justify_line(*start, *end, frame.width), frame.muted);
+}
+
+void append_sun(std::vector<Line>& lines, const Frame& frame, const SunTimes& sun) {
+  lines.emplace_back();
+  const date::time_zone* zone = frame.input.now.get_time_zone();
+  const auto sunrise = local_clock(sun.sunrise, zone);
+  const auto sunset = local_clock(sun.sunset, zone);
+  if (sunrise && sunset) {
+    lines.emplace_back(
+        justify_line("\u2600 " + *sunrise + " sunrise", *sunset + " sunset \u2600", frame.width),
+        frame.muted);
+  }
+  lines.push_back(
+      sun_strip(sun.sunriseFraction, sun.sunsetFraction, frame.width, frame.input.palette));
+}
+
+void append_row_block(std::vector<Line>& lines, const Frame& frame, const ProgressRow& row) {
+  const std::string_view key = to_text(row.period);
+  const bool folded = is_folded(frame, key);
+  std::string marks = row_marks(frame, key, folded);
+  if (row.period == Period::Life && row.start.empty()) {
+    append_unconfigured_life(lines, frame, std::move(marks));
+    return;
+  }
+
+  const MacOsSettings& mac = frame.input.settings.macOS;
+  const double shown = mac.showRemaining ? 1.0 - row.elapsed : row.elapsed;
+  RowHeading heading{
+      .marks = std::move(marks),
+      .title = row.title,
+      .detail = row.period == Period::Life && row.detail
+                    ? std::optional<std::string_view>(*row.detail)
+                    : std::nullopt,
+      .remaining = format_duration(row.remainingSeconds) + " left",
+      .one_percent = "1% = " + format_duration(row.onePercentSeconds),
+      .percent = percent_text(shown, mac.precision),
+      .star = mac.statusItemSource == key ? kSourceStar : std::string_view{},
+  };
+  const bool wide = left_length(heading) + right_length(heading) < frame.width;
+  lines.push_back(wide ? wide_heading(frame, heading) : narrow_heading(frame, heading));
+  if (folded) return;
+
+  if (frame.height >= kRowsForHeadingGap) {
+    lines.emplace_back();
+    if (!wide) {
+      lines.emplace_back(justify_line(heading.remaining, heading.one_percent, frame.width),
+                         frame.muted);
+    }
+  }
+  append_row_span(lines, frame, row);
+  lines.push_back(progress_bar(shown, row.marker, frame.width, frame.input.palette));
+  if (row.period == Period::Day && frame.input.snapshot.sun) {
+    append_sun(lines, frame, *frame.input.snapshot.sun);
+  }
+  if (frame.height >= kRowsForRowGap) lines.emplace_back();
+}
+
+Line event_heading(const Frame& frame, const CalendarEvent& event, std::string marks,
+                   double elapsed) {
+  std::string percent = percent_text(elapsed, frame.input.settings.macOS.precision);
+  const std::size_t marks_length = count_code_points(marks);
+  const std::size_t percent_length = count_code_points(percent);
+  const std::size_t taken = marks_length + percent_length + 1;
+  const std::size_t room = frame.width > taken ? frame.width - taken : 0;
+  marks += shorten_title(event.title, room);
+  const std::size_t gap = gap_width(frame.width, count_code_points(marks) + percent_length);
+  return Line({Span{std::move(marks), frame.strong}, plain(spaces(gap)),
+               Span{std::move(percent), frame.strong}});
+}
+
+void append_event_block(std::vector<Line>& lines, const Frame& frame, const CalendarEvent& event) {
+  const Palette& palette = frame.input.palette;
+  const Instant now = frame.input.now.get_sys_time();
+  const std::string key = event_row_key(event);
+  const bool folded = is_folded(frame, key);
+  const double elapsed = event_elapsed(event, now);
+  lines.push_back(horizontal_rule(frame.width, palette));
+  lines.push_back(event_heading(frame, event, row_marks(frame, key, folded), elapsed));
+
+  const auto left =
+      std::chrono::duration_cast<std::chrono::seconds>(event.end.get_sys_time() - now);
+  const double left_seconds = static_cast<double>(std::max<std::int64_t>(left.count(), 0));
+  lines.emplace_back("YAT event \u00b7 " + format_duration(left_seconds) + " left", frame.muted);
+
+  if (!folded) {
+    lines.emplace_back(justify_line(format_local(event.start, "%H:%M"),
+                                    format_local(event.end, "%H:%M"), frame.width),
+                       frame.muted);
+    lines.push_back(progress_bar(elapsed, std::nullopt, frame.width, palette));
+    if (event.description && !trim_unicode_white_space(*event.description).empty()) {
+      lines.emplace_back(*event.description, frame.muted);
+    }
+  }
+  lines.emplace_back();
+}
+
+Line footer_line(const Frame& frame) {
+  const std::optional<std::string_view>& notice = frame.input.notice;
+  std::string hints(notice ? kHintsBeforeNotice : kHints);
+  if (notice) hints += *notice;
+  return Line(justify_line(hints, kQuitHint, frame.width), frame.muted);
+}
+
+std::vector<Line> content_lines(const Frame& frame) {
+  const MainViewInput& input = frame.input;
+  std::vector<Line> lines;
+  // Up to ten lines per row, and room for the header, the event, the banner and the footer.
+  lines.reserve(input.snapshot.rows.size() * 10 + 20);
+  lines.push_back(header_line(frame));
+  lines.emplace_back();
+  for (const ProgressRow& row : input.snapshot.rows) append_row_block(lines, frame, row);
+  if (input.current_event) append_event_block(lines, frame, *input.current_event);
+  append_check_in_banner(lines, input.settings, input.now, frame.width, input.palette);
+  lines.push_back(horizontal_rule(frame.width, input.palette));
+  lines.push_back(footer_line(frame));
+  return lines;
+}
+
+// The requested scroll, limited so that the last line stays at the bottom of the content area.
+std::uint16_t used_scroll(std::uint16_t requested, std::size_t line_count, std::uint16_t rows) {
+  if (line_count <= rows) return 0;
+  const std::size_t limit = line_count - rows;
+  return requested < limit ? requested : static_cast<std::uint16_t>(limit);
+}
+
+void draw_spinner(Buffer& buffer, Rect content, const MainViewInput& input) {
+  if (content.empty()) return;
+  const std::size_t frame =
+      input.settings.tui.motion == Motion::Off ? 0 : input.animation_frame % kSpinnerFrames.size();
+  buffer.set_string(content.x, content.y, kSpinnerFrames[frame], Style{input.palette.accent},
+                    content.right());
+}
+
+}  // namespace
+
+std::uint16_t draw_main_view(Buffer& buffer, Rect area, const MainViewInput& input) {
+  const Block block{std::string(kFrameTitle), 1, {}, {}};
+  const Rect content = block_inner(block, area);
+  const Frame frame{
+      .input = input,
+      .width = area.width > kColumnsAroundLines ? area.width - kColumnsAroundLines : 0u,
+      .height = area.height,
+      .strong = Style{input.palette.text, true},
+      .muted = Style{input.palette.muted},
+  };
+  const std::vector<Line> lines = content_lines(frame);
+  const std::uint16_t scroll = used_scroll(input.scroll, lines.size(), content.height);
+
+  // Frames start from a blank buffer (start_frame), so nothing is cleared first.
+  render_block(block, area, buffer);
+  render_paragraph(lines, scroll, content, buffer);
+  draw_spinner(buffer, content, input);
+  return scroll;
+}
+
+}  // namespace glimra::tui
