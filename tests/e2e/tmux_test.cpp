@@ -124,6 +124,23 @@ TEST_F(InteractiveView, FoldingFromTheKeyboardIsSaved) {
       << read_file(config);
 }
 
+TEST_F(InteractiveView, SettingsScreenSavesAThemeAtOnce) {
+  start_glimra();
+  tmux.wait_for_text("time at a glance");
+  tmux.send_keys({"e"});
+  tmux.wait_for_text("Glimra settings");
+  for (int row = 0; row < 21; ++row) tmux.send_keys({"Down"});
+  const std::string theme_row = tmux.wait_for_text("22 / 23");
+  EXPECT_NE(theme_row.find("Theme"), std::string::npos) << theme_row;
+  tmux.send_keys({"Right"});
+  EXPECT_NE(tmux.wait_for_text("Saved").find("Glimra"), std::string::npos);
+  EXPECT_NE(read_file(config).find("\"theme\": \"glimra\""), std::string::npos);
+  tmux.send_keys({"Escape"});
+  tmux.wait_for_text("time at a glance");
+  tmux.send_keys({"q"});
+  EXPECT_NE(tmux.wait_for_text("exit=").find("exit=0"), std::string::npos);
+}
+
 TEST_F(InteractiveView, PicksUpAHandEditWithinAboutHalfASecond) {
   start_glimra();
   tmux.wait_for_text("time at a glance");
