@@ -142,6 +142,19 @@ std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const date::time_zo
                        ZonedTime{zone, *end},   raw.id};
 }
 
+// Whole milliseconds from `from` to `to`, the fraction dropped toward zero. Taken apart into
+// milliseconds and the nanoseconds left over, because the difference in nanoseconds overflows for
+// instants more than 292 years apart, and the tool may well report such an event.
+std::int64_t whole_milliseconds_between(const Instant& from, const Instant& to) {
+  const auto from_ms = std::chrono::floor<milliseconds>(from);
+  const auto to_ms = std::chrono::floor<milliseconds>(to);
+  auto count = (to_ms - from_ms).count();
+  const auto rest = (to - to_ms) - (from - from_ms);  // less than a millisecond either way
+  if (count > 0 && rest.count() < 0) --count;
+  if (count < 0 && rest.count() > 0) ++count;
+  return count;
+}
+
 }  // namespace
 
 std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
@@ -177,11 +190,10 @@ std::vector<std::string> calendar_tool_arguments(const ZonedTime& now) {
 }
 
 double event_elapsed(const CalendarEvent& event, const Instant& now) {
-  using std::chrono::duration_cast;
   const auto start = event.start.get_sys_time();
-  const auto length = duration_cast<milliseconds>(event.end.get_sys_time() - start).count();
+  const auto length = whole_milliseconds_between(start, event.end.get_sys_time());
   if (length <= 0) return now >= event.end.get_sys_time() ? 1.0 : 0.0;
-  const auto elapsed = duration_cast<milliseconds>(now - start).count();
+  const auto elapsed = whole_milliseconds_between(start, now);
   return std::clamp(static_cast<double>(elapsed) / static_cast<double>(length), 0.0, 1.0);
 }
 
