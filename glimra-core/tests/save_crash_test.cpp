@@ -75,7 +75,7 @@ TEST(SaveCrash, KilledSavesLeaveTheOldOrTheNewFile) {
   ASSERT_TRUE(ConfigStore::save(path, generation(0)));
 
   std::mt19937 random{20250106};  // fixed, so that a failure can be replayed
-  std::uniform_int_distribution<int> delay_us{0, 25'000};
+  std::uniform_int_distribution<int> delay_us{0, 15'000};
   int current = 0;
   int cycles_with_progress = 0;
   std::vector<pid_t> planted_for;

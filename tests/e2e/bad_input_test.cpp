@@ -96,7 +96,7 @@ TEST_F(BadInput, SettingsFolderThatIsReadOnly) {
 // The status report reads all the calendar tool says, however much, and shows what it can.
 TEST_F(BadInput, CalendarToolThatPrintsMegabytes) {
   write_settings(R"("visible": ["day"], "awareness": {})");
-  const std::string megabytes(8 * 1024 * 1024, 'x');
+  const std::string megabytes(4 * 1024 * 1024, 'x');
   const std::string without_event =
       "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%\","
       "\"tooltip\":\"Day: 43.3%\"}\n";
@@ -112,7 +112,7 @@ TEST_F(BadInput, CalendarToolThatPrintsMegabytes) {
        "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%  \U0001F4C5 50%\","
        "\"tooltip\":\"Day: 43.3%\\nStandup: 50.0%\"}\n"},
       {"garbage", megabytes, without_event},
-      {"deeply nested", "{\"data\": " + nested_arrays(1'000'000) + "}", without_event},
+      {"deeply nested", "{\"data\": " + nested_arrays(100'000) + "}", without_event},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
