@@ -28,7 +28,7 @@ using testing::write_file;
 Settings generation(int n) {
   Settings settings;
   settings.life.country = fmt::format("generation {}", n);
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 200; ++i) {
     settings.awareness.checks.push_back(
         {1'700'000'000.0 + n + i / 1000.0, "day", "crash test", std::nullopt});
   }
@@ -72,12 +72,14 @@ TEST(SaveCrash, KilledSavesLeaveTheOldOrTheNewFile) {
   constexpr int kCycles = 200;
   TempFolder folder;
   const auto path = folder / "config.json";
-  ASSERT_TRUE(ConfigStore::save(path, generation(0)));
+  // How long one save takes on this machine and build: the kills spread over about that long.
+  const auto before_saves = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ConfigStore::save(path, generation(0)));
+  const auto save_time = (std::chrono::steady_clock::now() - before_saves) / 3;
 
   std::mt19937 random{20250106};  // fixed, so that a failure can be replayed
-  std::uniform_int_distribution<int> delay_us{0, 15'000};
   int current = 0;
-  int cycles_with_progress = 0;
+  int saves = 0;
   std::vector<pid_t> planted_for;
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     const bool leftovers = cycle % 10 == 5;
@@ -90,22 +92,20 @@ TEST(SaveCrash, KilledSavesLeaveTheOldOrTheNewFile) {
       save_forever(path, current + 1, pipe_ends[1], leftovers);
     }
     ::close(pipe_ends[1]);
+    if (leftovers) planted_for.push_back(child);
 
-    int reported = 0;
-    if (leftovers) {
-      // The first save must get through the junk before the kill may come.
-      char byte = 0;
-      ASSERT_EQ(::read(pipe_ends[0], &byte, 1), 1) << "no save succeeded beside leftovers";
-      reported = 1;
-      planted_for.push_back(child);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds{delay_us(random)});
+    // Once the first save is through (past any leftovers, too), the kill comes at a random
+    // moment within about two more saves.
+    char byte = 0;
+    ASSERT_EQ(::read(pipe_ends[0], &byte, 1), 1) << "cycle " << cycle << ": no save succeeded";
+    std::uniform_int_distribution<std::int64_t> delay{0, 2 * save_time.count()};
+    std::this_thread::sleep_for(std::chrono::steady_clock::duration{delay(random)});
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the saving child stopped by itself with status " << status;
-    reported += count_reports(pipe_ends[0]);
+    const int reported = 1 + count_reports(pipe_ends[0]);
     ::close(pipe_ends[0]);
 
     // Every completed save is in; the one cut short is either fully in or not at all.
@@ -116,10 +116,9 @@ TEST(SaveCrash, KilledSavesLeaveTheOldOrTheNewFile) {
         << "cycle " << cycle << ": file holds generation " << found << " after generation "
         << current << " and " << reported << " reported saves";
     ASSERT_EQ(read_file(path), encode_settings(generation(found))) << "cycle " << cycle;
-    if (found > current) ++cycles_with_progress;
+    saves += found - current;
     current = found;
   }
-  EXPECT_GT(cycles_with_progress, kCycles / 10);
 
   // The leftovers were neither read nor cleaned up, and the next save is not disturbed by them
   // or by the temporary files the kills left.
@@ -129,8 +128,8 @@ TEST(SaveCrash, KilledSavesLeaveTheOldOrTheNewFile) {
   const Settings last = *ConfigStore::load(path);
   ASSERT_TRUE(ConfigStore::save_if_unchanged(path, generation(current + 1), last));
   EXPECT_EQ(ConfigStore::load(path), generation(current + 1));
-  std::printf("%d kill cycles, %d of them advanced the file; %zu files beside it\n", kCycles,
-              cycles_with_progress, folder.entries().size() - 1);
+  std::printf("%d kill cycles survived, %d saves completed, %zu files left beside the settings\n",
+              kCycles, saves, folder.entries().size() - 1);
 }
 
 }  // namespace

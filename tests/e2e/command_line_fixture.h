@@ -38,10 +38,13 @@ class CommandLine : public ::testing::Test {
     return run_program(arguments, environment);
   }
 
-  // The same at the fixed moment; the clock stands still there.
+  // The same at the fixed moment; the clock stands still there. faketime preloads its library,
+  // which AddressSanitizer would refuse in the sanitized build; other builds ignore the option.
   ProgramRun glimra_at_fixed_moment(std::vector<std::string> arguments) const {
     arguments.insert(arguments.begin(), {"faketime", "-f", kFixedMoment, GLIMRA_BINARY});
-    return run_program(arguments, environment);
+    Environment with_faketime = environment;
+    with_faketime["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    return run_program(arguments, with_faketime);
   }
 
   // A stand-in for the calendar tool that records its arguments and prints `output`.
