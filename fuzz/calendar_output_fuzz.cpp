@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!events) return 0;
   for (const CalendarEvent& event : *events) {
     fuzz::require(event.start.get_sys_time() < event.end.get_sys_time(), "start before end");
-    for (const Instant now : {event.start.get_sys_time(), event.end.get_sys_time()}) {
+    for (const Instant now :
+         {event.start.get_sys_time(), event.end.get_sys_time(), Instant::min(), Instant::max()}) {
       const double elapsed = event_elapsed(event, now);
       fuzz::require(elapsed >= 0.0 && elapsed <= 1.0, "elapsed between 0 and 1");
     }

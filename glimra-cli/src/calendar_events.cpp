@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "glimra/time_text.h"
 
@@ -142,16 +143,28 @@ std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const date::time_zo
                        ZonedTime{zone, *end},   raw.id};
 }
 
-// Whole milliseconds from `from` to `to`, the fraction dropped toward zero. Taken apart into
-// milliseconds and the nanoseconds left over, because the difference in nanoseconds overflows for
-// instants more than 292 years apart, and the tool may well report such an event.
+// Whole milliseconds since the epoch and the nanoseconds left over (0 to 999999).
+std::pair<std::int64_t, std::int64_t> split_milliseconds(const Instant& instant) {
+  const std::int64_t nanoseconds = instant.time_since_epoch().count();
+  std::int64_t whole = nanoseconds / 1'000'000;
+  std::int64_t rest = nanoseconds % 1'000'000;
+  if (rest < 0) {
+    rest += 1'000'000;
+    --whole;
+  }
+  return {whole, rest};
+}
+
+// Whole milliseconds from `from` to `to`, the fraction dropped toward zero. Worked out from the
+// split instants, because the difference in nanoseconds overflows for instants more than 292
+// years apart, and the tool may well report such an event.
 std::int64_t whole_milliseconds_between(const Instant& from, const Instant& to) {
-  const auto from_ms = std::chrono::floor<milliseconds>(from);
-  const auto to_ms = std::chrono::floor<milliseconds>(to);
-  auto count = (to_ms - from_ms).count();
-  const auto rest = (to - to_ms) - (from - from_ms);  // less than a millisecond either way
-  if (count > 0 && rest.count() < 0) --count;
-  if (count < 0 && rest.count() > 0) ++count;
+  const auto [from_whole, from_rest] = split_milliseconds(from);
+  const auto [to_whole, to_rest] = split_milliseconds(to);
+  std::int64_t count = to_whole - from_whole;
+  const std::int64_t rest = to_rest - from_rest;  // less than a millisecond either way
+  if (count > 0 && rest < 0) --count;
+  if (count < 0 && rest > 0) ++count;
   return count;
 }
 
