@@ -44,7 +44,8 @@ class Tmux {
     tmux(arguments);
   }
 
-  std::string pane() { return tmux({"capture-pane", "-p", "-t", "glimra"}).out; }
+  // With the lines scrolled above the pane: after the view, the shell's lines may have scrolled.
+  std::string pane() { return tmux({"capture-pane", "-p", "-S", "-100", "-t", "glimra"}).out; }
 
   // Reads the pane until `done` holds, for at most ten seconds; returns the last reading.
   std::string wait_for(const std::function<bool(const std::string&)>& done) {
