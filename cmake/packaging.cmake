@@ -1,5 +1,5 @@
 # Installation in the usual places of a Unix system, and the Debian package built from it with
-# `make package` (CPack). Included at the end of the top-level CMakeLists.txt, once the program
+# `make package` (CPack). The top-level CMakeLists.txt defers it to its end, once the program
 # target exists.
 include(GNUInstallDirs)
 
@@ -64,5 +64,5 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
 if(NOT DEFINED GLIMRA_TESTS OR GLIMRA_TESTS)
-  add_subdirectory(tests/install)
+  include(${PROJECT_SOURCE_DIR}/tests/install/install_tests.cmake)
 endif()

@@ -4,14 +4,14 @@
 set(man_page $<IF:$<BOOL:${GLIMRA_SCDOC}>,with-man-page,without-man-page>)
 
 add_test(NAME Install.Layout
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/installed_layout_test.sh ${PROJECT_BINARY_DIR}
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/installed_layout_test.sh ${PROJECT_BINARY_DIR}
                  ${PROJECT_VERSION} ${man_page})
 add_test(NAME Install.DebianPackage
-         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/debian_package_test.sh ${PROJECT_BINARY_DIR}
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/debian_package_test.sh ${PROJECT_BINARY_DIR}
                  ${PROJECT_VERSION} ${man_page})
 foreach(shell bash zsh fish)
   add_test(NAME Completion.${shell}
-           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh ${shell}
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh ${shell}
                    ${PROJECT_SOURCE_DIR}/completions)
 endforeach()
 
