@@ -26,6 +26,16 @@ build: configure
 run: build
 	./$(BUILD_DIR)/glimra $(ARGS)
 
+# The Debian package, $(BUILD_DIR)/glimra_VERSION_ARCH.deb; install it with
+# apt install ./$(BUILD_DIR)/glimra_*.deb. The README's screenshots are remade with
+# `make screenshots` (it needs aha and chromium, which install-deps leaves out).
+.PHONY: package screenshots
+package: build
+	cd $(BUILD_DIR) && cpack
+
+screenshots: build
+	./scripts/screenshots $(BUILD_DIR)/glimra
+
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
