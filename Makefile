@@ -9,7 +9,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_CXX ?= clang++-19
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test test-sanitize fuzz clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench clean
 
 all: build
 
@@ -51,5 +51,18 @@ fuzz: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target glimra-fuzzers
 	@./scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# Release build of the program and the micro-benchmarks in a folder of its own, then the
+# whole-process comparison with `date` and the idle interactive view. Takes about two minutes;
+# run it on a quiet machine.
+BENCH_DIR ?= build-bench
+
+bench: deps
+	@./bench/install-tools
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMRA_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target glimra glimra-bench
+	./$(BENCH_DIR)/bench/glimra-bench
+	./bench/status-vs-date.sh ./$(BENCH_DIR)/glimra
+	./bench/idle-view.sh ./$(BENCH_DIR)/glimra
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

@@ -118,7 +118,9 @@ class SaveLock {
   explicit SaveLock(const fs::path& path) {
     const auto folder = parent_directory(path);
     if (!folder) return;
-    const fs::path lock_path = in_folder(*folder, "." + settings_file_name(path) + ".lock");
+    // Formatted rather than concatenated: GCC 12 at -O3 warns falsely about "." + text.
+    const fs::path lock_path =
+        in_folder(*folder, fmt::format(".{}.lock", settings_file_name(path)));
     fd_.reset(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!fd_) return;
     while (::flock(fd_.get(), LOCK_EX) != 0) {
@@ -172,14 +174,16 @@ std::expected<Settings, std::string> ConfigStore::load_or_initialise(const fs::p
     }
     auto text = read_settings_text(path);
     if (!text) return std::unexpected(std::move(text.error()));
-    const SettingsTextFacts facts = inspect_settings_text(*text);
-    auto settings = load_text(path, *text);
-    if (!settings) return settings;
-    if (facts.has_awareness && !facts.has_legacy_content) return settings;
+    DecodedSettingsText decoded = decode_settings_and_facts(*text, display(path));
+    auto& settings = decoded.settings;
+    if (!settings) return std::move(settings);
+    if (decoded.facts.has_awareness && !decoded.facts.has_legacy_content) {
+      return std::move(settings);
+    }
 
     // Rewrite in the current layout, but only over the file we read.
     auto saved = save_if_unchanged(path, *settings, *settings);
-    if (saved) return settings;
+    if (saved) return std::move(settings);
     if (saved.error() != kChangedExternally) return std::unexpected(std::move(saved.error()));
     last_loaded = std::move(*settings);
   }

@@ -107,6 +107,11 @@ bool has_legacy_content(const Json& document) {
          std::ranges::any_of(*collapsed, [](const Json& entry) { return is_counter_key(entry); });
 }
 
+SettingsTextFacts facts_of(const Json& document) {
+  return {.has_legacy_content = has_legacy_content(document),
+          .has_awareness = member_of(document, "awareness") != nullptr};
+}
+
 // Only where the containers have the expected types; anything else is the reader's to judge.
 void remove_legacy_content(Json& document) {
   if (!document.is_object()) return;
@@ -430,27 +435,34 @@ std::string encode_settings(const Settings& settings) {
 
 std::expected<Settings, std::string> decode_settings(std::string_view text,
                                                      std::string_view path_for_messages) {
-  const auto invalid = [&](const std::string& detail) {
-    return std::unexpected(
-        fmt::format("invalid configuration in {}: {}", path_for_messages, detail));
-  };
-  auto document = parse_document(text);
-  if (!document) return invalid(document.error());
-  remove_legacy_content(*document);
-
-  Settings settings;
-  if (auto read = read_record(*document, KeyPath{}, settings, kSettingsFields); !read) {
-    return invalid(read.error());
-  }
-  if (auto valid = validate_settings(settings); !valid) return std::unexpected(valid.error());
-  return settings;
+  return decode_settings_and_facts(text, path_for_messages).settings;
 }
 
 SettingsTextFacts inspect_settings_text(std::string_view text) {
   const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) return {};
-  return {.has_legacy_content = has_legacy_content(document),
-          .has_awareness = member_of(document, "awareness") != nullptr};
+  return facts_of(document);
+}
+
+DecodedSettingsText decode_settings_and_facts(std::string_view text,
+                                              std::string_view path_for_messages) {
+  const auto invalid = [&](const std::string& detail) {
+    return std::unexpected(
+        fmt::format("invalid configuration in {}: {}", path_for_messages, detail));
+  };
+  auto document = parse_document(text);
+  if (!document) return {invalid(document.error()), {}};
+  const SettingsTextFacts facts = facts_of(*document);
+  remove_legacy_content(*document);
+
+  Settings settings;
+  if (auto read = read_record(*document, KeyPath{}, settings, kSettingsFields); !read) {
+    return {invalid(read.error()), facts};
+  }
+  if (auto valid = validate_settings(settings); !valid) {
+    return {std::unexpected(std::move(valid.error())), facts};
+  }
+  return {std::move(settings), facts};
 }
 
 }  // namespace glimra

@@ -482,6 +482,12 @@ TEST(InspectSettingsText, FindsLegacyContentAndTheAwarenessKey) {
     const SettingsTextFacts facts = inspect_settings_text(c.text);
     EXPECT_EQ(facts.has_legacy_content, c.legacy) << c.text;
     EXPECT_EQ(facts.has_awareness, c.awareness) << c.text;
+    // The store learns both from one parse; the facts hold even when the reader refuses the
+    // document, and the settings are decode_settings' own.
+    const DecodedSettingsText decoded = decode_settings_and_facts(c.text, kPath);
+    EXPECT_EQ(decoded.facts.has_legacy_content, c.legacy) << c.text;
+    EXPECT_EQ(decoded.facts.has_awareness, c.awareness) << c.text;
+    EXPECT_EQ(decoded.settings, decode_settings(c.text, kPath)) << c.text;
   }
 }
 

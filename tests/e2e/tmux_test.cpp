@@ -48,8 +48,9 @@ class Tmux {
     tmux(arguments);
   }
 
-  // With the lines scrolled above the pane: after the view, the shell's lines may have scrolled.
-  std::string pane() { return tmux({"capture-pane", "-p", "-S", "-100", "-t", "glimra"}).out; }
+  // With the history: when the command ends, tmux scrolls the pane by one line to say so,
+  // which would push the first line of what it printed out of the visible part.
+  std::string pane() { return tmux({"capture-pane", "-p", "-S", "-", "-t", "glimra"}).out; }
 
   // Reads the pane until `done` holds, for at most ten seconds; returns the last reading.
   std::string wait_for(const std::function<bool(const std::string&)>& done) {

@@ -5,6 +5,7 @@
 
 #include "event_source.h"
 #include "glimra/config_store.h"
+#include "glimra/settings_reload.h"
 #include "open_event.h"
 #include "tui/effects.h"
 #include "tui/history_view.h"
@@ -210,13 +211,15 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
   SteadyClock::time_point last_frame = loop_start;
   MotionEffects effects(state.settings.tui.motion, resolve_palette(state.settings.tui.theme));
   EventFetcher fetcher(run_event_worker);
+  SettingsReloader reloader(state.path);
   fetcher.start_if_due(loop_start);
 
   for (;;) {
     const SteadyClock::time_point tick = SteadyClock::now();
     if (tick - last_reload >= kReloadInterval) {
-      if (auto reloaded = ConfigStore::load(state.path)) {
-        state.settings = std::move(*reloaded);
+      // Nothing comes back when the file is still the one read last time.
+      if (auto reloaded = reloader.reload()) {
+        if (*reloaded) state.settings = std::move(**reloaded);
         state.notice.reset();
       } else {
         state.notice = std::move(reloaded.error());

@@ -29,4 +29,12 @@ struct SettingsTextFacts {
 };
 SettingsTextFacts inspect_settings_text(std::string_view text);
 
+// decode_settings and inspect_settings_text of one text, which is parsed only once.
+struct DecodedSettingsText {
+  std::expected<Settings, std::string> settings;
+  SettingsTextFacts facts;
+};
+DecodedSettingsText decode_settings_and_facts(std::string_view text,
+                                              std::string_view path_for_messages);
+
 }  // namespace glimra
