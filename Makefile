@@ -2,8 +2,14 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -DGLIMRA_WERROR=ON
 JOBS ?= 2
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_DIR ?= build-sanitize
+# libFuzzer needs clang; Debian 12's clang 14 cannot compile std::expected, so clang 19.
+FUZZ_DIR ?= build-fuzz
+FUZZ_CXX ?= clang++-19
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench clean
 
 all: build
 
@@ -20,8 +26,30 @@ build: configure
 run: build
 	./$(BUILD_DIR)/glimra $(ARGS)
 
+# The Debian package, $(BUILD_DIR)/glimra_VERSION_ARCH.deb; install it with
+# apt install ./$(BUILD_DIR)/glimra_*.deb. The README's screenshots are remade with
+# `make screenshots` (it needs aha and chromium, which install-deps leaves out).
+.PHONY: package screenshots
+package: build
+	cd $(BUILD_DIR) && cpack
+
+screenshots: build
+	./scripts/screenshots $(BUILD_DIR)/glimra
+
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja $(CMAKE_FLAGS) -DGLIMRA_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Builds every fuzz target and runs each for FUZZ_SECONDS, starting from its committed corpus.
+fuzz: deps
+	@./scripts/install-deps --fuzz
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DGLIMRA_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target glimra-fuzzers
+	@./scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # Release build of the program and the micro-benchmarks in a folder of its own, then the
 # whole-process comparison with `date` and the idle interactive view. Takes about two minutes;
@@ -37,4 +65,4 @@ bench: deps
 	./bench/idle-view.sh ./$(BENCH_DIR)/glimra
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

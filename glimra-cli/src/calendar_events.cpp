@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "glimra/time_text.h"
 
@@ -142,6 +143,31 @@ std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const TimeZone* zon
                        ZonedTime{zone, *end},   raw.id};
 }
 
+// Whole milliseconds since the epoch and the nanoseconds left over (0 to 999999).
+std::pair<std::int64_t, std::int64_t> split_milliseconds(const Instant& instant) {
+  const std::int64_t nanoseconds = instant.time_since_epoch().count();
+  std::int64_t whole = nanoseconds / 1'000'000;
+  std::int64_t rest = nanoseconds % 1'000'000;
+  if (rest < 0) {
+    rest += 1'000'000;
+    --whole;
+  }
+  return {whole, rest};
+}
+
+// Whole milliseconds from `from` to `to`, the fraction dropped toward zero. Worked out from the
+// split instants, because the difference in nanoseconds overflows for instants more than 292
+// years apart, and the tool may well report such an event.
+std::int64_t whole_milliseconds_between(const Instant& from, const Instant& to) {
+  const auto [from_whole, from_rest] = split_milliseconds(from);
+  const auto [to_whole, to_rest] = split_milliseconds(to);
+  std::int64_t count = to_whole - from_whole;
+  const std::int64_t rest = to_rest - from_rest;  // less than a millisecond either way
+  if (count > 0 && rest < 0) --count;
+  if (count < 0 && rest > 0) ++count;
+  return count;
+}
+
 }  // namespace
 
 std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
@@ -177,11 +203,10 @@ std::vector<std::string> calendar_tool_arguments(const ZonedTime& now) {
 }
 
 double event_elapsed(const CalendarEvent& event, const Instant& now) {
-  using std::chrono::duration_cast;
   const auto start = event.start.get_sys_time();
-  const auto length = duration_cast<milliseconds>(event.end.get_sys_time() - start).count();
+  const auto length = whole_milliseconds_between(start, event.end.get_sys_time());
   if (length <= 0) return now >= event.end.get_sys_time() ? 1.0 : 0.0;
-  const auto elapsed = duration_cast<milliseconds>(now - start).count();
+  const auto elapsed = whole_milliseconds_between(start, now);
   return std::clamp(static_cast<double>(elapsed) / static_cast<double>(length), 0.0, 1.0);
 }
 

@@ -111,6 +111,23 @@ TEST(CalendarEvent, ElapsedIsClampedToTheEvent) {
   EXPECT_EQ(event_elapsed(event, at("2025-01-06T16:00:00Z")), 1.0);
 }
 
+// Nanoseconds overflow between instants more than 292 years apart; such an event can still be in
+// progress and must not make the arithmetic wrap.
+TEST(CalendarEvent, ElapsedOfAnEventCenturiesLong) {
+  const auto event = event_between(1, "1700-01-01T00:00:00Z", "2200-01-01T00:00:00.000999Z");
+  const auto now = at("2025-01-06T14:30:00.0005Z");
+  using std::chrono::milliseconds;
+  const auto whole_ms = [](Instant a, Instant b) {
+    return static_cast<double>(date::floor<milliseconds>(b).time_since_epoch().count() -
+                               date::floor<milliseconds>(a).time_since_epoch().count());
+  };
+  const Instant start = event.start.get_sys_time();
+  EXPECT_EQ(event_elapsed(event, now),
+            whole_ms(start, now) / whole_ms(start, event.end.get_sys_time()));
+  EXPECT_EQ(event_elapsed(event, at("1690-01-01T00:00:00Z")), 0.0);
+  EXPECT_EQ(event_elapsed(event, at("2262-01-01T00:00:00Z")), 1.0);
+}
+
 TEST(CalendarEvent, CurrentIsTheFirstToEndOfThoseInProgress) {
   const std::vector events{
       event_between(1, "2025-01-06T14:00:00Z", "2025-01-06T15:00:00Z"),

@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "run_program.h"
-#include "temp_folder.h"
+#include "command_line_fixture.h"
 
 namespace glimra {
 namespace {
 
+using testing::CommandLine;
+using testing::expect_run;
 using testing::ProgramRun;
 using testing::read_file;
-using testing::TempFolder;
 using testing::write_file;
-
-using Environment = std::map<std::string, std::string>;
 
 constexpr const char* kUsage =
     "Glimra \u2014 see your time at a glance\n"
@@ -29,55 +27,6 @@ constexpr const char* kUsage =
     "The interactive view updates automatically. Use \u2191/\u2193 to select, Page Up/Page Down to "
     "scroll, Enter to fold, s to select the status source, h for history, o to open a YAT event, "
     "and e for settings.\n";
-
-// Monday, 2025-01-06, 14:30 in Berlin (UTC+01:00).
-constexpr const char* kFixedMoment = "2025-01-06 14:30:00";
-
-class CommandLine : public ::testing::Test {
- protected:
-  TempFolder folder;
-  std::filesystem::path home = folder / "home";
-  std::filesystem::path config = folder / "config.json";
-  Environment environment{{"HOME", home.string()},
-                          {"PATH", "/usr/bin:/bin"},
-                          {"TZ", "Europe/Berlin"},
-                          {"GLIMRA_CONFIG", config.string()}};
-
-  void SetUp() override { std::filesystem::create_directories(home); }
-
-  ProgramRun glimra(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), GLIMRA_BINARY);
-    return testing::run_program(arguments, environment);
-  }
-
-  // The same at the fixed moment; the clock stands still there.
-  ProgramRun glimra_at_fixed_moment(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"faketime", "-f", kFixedMoment, GLIMRA_BINARY});
-    return testing::run_program(arguments, environment);
-  }
-
-  // A stand-in for the calendar tool that records its arguments and prints `output`.
-  void install_calendar_tool(const std::string& output, int exit_code = 0) const {
-    const auto bin = home / ".local/bin";
-    std::filesystem::create_directories(bin);
-    write_file(folder / "events.json", output);
-    write_file(bin / "yat", "#!/bin/sh\necho \"$@\" > '" + (folder / "arguments").string() +
-                                "'\ncat '" + (folder / "events.json").string() + "'\nexit " +
-                                std::to_string(exit_code) + "\n");
-    ::chmod((bin / "yat").c_str(), 0755);
-  }
-
-  void write_settings(const std::string& awareness_and_more) const {
-    write_file(config, "{" + awareness_and_more + "}");
-  }
-};
-
-void expect_run(const ProgramRun& run, int exit_code, const std::string& out,
-                const std::string& err = "") {
-  EXPECT_EQ(run.exit_code, exit_code);
-  EXPECT_EQ(run.out, out);
-  EXPECT_EQ(run.err, err);
-}
 
 TEST_F(CommandLine, VersionAndHelp) {
   for (const char* flag : {"--version", "-V"}) expect_run(glimra({flag}), 0, "glimra 0.4.0\n");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -38,6 +40,8 @@ class Tmux {
     tmux({"set-option", "-t", "glimra", "remain-on-exit", "on"});
   }
 
+  void kill_session() { tmux({"kill-session", "-t", "glimra"}); }
+
   void send_keys(const std::vector<std::string>& keys) {
     std::vector<std::string> arguments{"send-keys", "-t", "glimra"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
@@ -58,6 +62,9 @@ class Tmux {
     }
     return text;
   }
+
+  // The process the pane runs: the shell that runs glimra.
+  int pane_pid() { return std::stoi(tmux({"display-message", "-p", "-t", "glimra", "#{pane_pid}"}).out); }
 
   std::string wait_for_text(const std::string& wanted) {
     return wait_for([&](const std::string& text) { return text.find(wanted) != std::string::npos; });
@@ -81,10 +88,10 @@ class InteractiveView : public ::testing::Test {
 
   // glimra in the pane, then what the terminal looks like after it: its exit status and
   // whether the terminal echoes again.
-  void start_glimra() {
+  void start_glimra(const std::string& prefix = "") {
     const std::string glimra = "env -i HOME=" + shell_quoted(folder.path().string()) +
                                " TERM=xterm-256color TZ=Europe/Berlin PATH=/usr/bin:/bin" +
-                               " GLIMRA_CONFIG=" + shell_quoted(config.string()) + " " +
+                               " GLIMRA_CONFIG=" + shell_quoted(config.string()) + " " + prefix +
                                GLIMRA_BINARY;
     tmux.start("sh -c " + shell_quoted(glimra + "; echo \"exit=$?\"; stty -a | tr ' ' '\\n' | "
                                                 "grep -x -e echo -e -echo -e icanon -e -icanon"));
@@ -126,6 +133,23 @@ TEST_F(InteractiveView, FoldingFromTheKeyboardIsSaved) {
       << read_file(config);
 }
 
+TEST_F(InteractiveView, SettingsScreenSavesAThemeAtOnce) {
+  start_glimra();
+  tmux.wait_for_text("time at a glance");
+  tmux.send_keys({"e"});
+  tmux.wait_for_text("Glimra settings");
+  for (int row = 0; row < 21; ++row) tmux.send_keys({"Down"});
+  const std::string theme_row = tmux.wait_for_text("22 / 23");
+  EXPECT_NE(theme_row.find("Theme"), std::string::npos) << theme_row;
+  tmux.send_keys({"Right"});
+  EXPECT_NE(tmux.wait_for_text("Saved").find("Glimra"), std::string::npos);
+  EXPECT_NE(read_file(config).find("\"theme\": \"glimra\""), std::string::npos);
+  tmux.send_keys({"Escape"});
+  tmux.wait_for_text("time at a glance");
+  tmux.send_keys({"q"});
+  EXPECT_NE(tmux.wait_for_text("exit=").find("exit=0"), std::string::npos);
+}
+
 TEST_F(InteractiveView, PicksUpAHandEditWithinAboutHalfASecond) {
   start_glimra();
   tmux.wait_for_text("time at a glance");
@@ -139,6 +163,41 @@ TEST_F(InteractiveView, PicksUpAHandEditWithinAboutHalfASecond) {
   });
   tmux.send_keys({"q"});
   EXPECT_NE(tmux.wait_for_text("exit=").find("exit=0"), std::string::npos);
+}
+
+// After the view, the terminal is back on the main screen, echoes and edits lines again.
+void expect_terminal_given_back(const std::string& after, const std::string& exit_line) {
+  EXPECT_NE(after.find(exit_line), std::string::npos) << after;
+  EXPECT_NE(after.find("\necho\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
+  EXPECT_EQ(after.find("time at a glance"), std::string::npos) << after;
+}
+
+TEST_F(InteractiveView, EndingSignalsGiveTheTerminalBack) {
+  for (const auto& [signal_number, exit_line] :
+       {std::pair{SIGTERM, "exit=143"}, std::pair{SIGHUP, "exit=129"}}) {
+    start_glimra();
+    tmux.wait_for_text("time at a glance");
+    const std::string children =
+        testing::run_program({"pgrep", "-P", std::to_string(tmux.pane_pid())}, {}).out;
+    ASSERT_FALSE(children.empty());
+    ::kill(std::stoi(children), signal_number);
+    expect_terminal_given_back(tmux.wait_for_text("icanon"), exit_line);
+    tmux.kill_session();
+  }
+}
+
+TEST_F(InteractiveView, StaysResponsiveWhileTheCalendarToolHangs) {
+  const auto bin = folder / ".local/bin";
+  std::filesystem::create_directories(bin);
+  write_file(bin / "yat", "#!/bin/sh\nexec sleep 30\n");
+  std::filesystem::permissions(bin / "yat", std::filesystem::perms::owner_all);
+  start_glimra();
+  tmux.wait_for_text("time at a glance");
+  tmux.send_keys({"h"});
+  EXPECT_NE(tmux.wait_for_text("Check-ins by hour").find("Check-ins by hour"), std::string::npos);
+  tmux.send_keys({"q"});
+  expect_terminal_given_back(tmux.wait_for_text("icanon"), "exit=0");
 }
 
 }  // namespace

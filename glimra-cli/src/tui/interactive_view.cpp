@@ -109,6 +109,8 @@ KeyResult handle_main_key(InteractiveState& state, const KeyEvent& key) {
   } else if (is_char(key, {'h'})) {
     state.history_open = true;
     state.history_scroll = 0;
+  } else if (is_char(key, {'e'})) {
+    state.settings_screen.emplace();  // always fresh: row 0, no message, nothing armed
   } else if (key.code == KeyCode::Esc || is_char(key, {'q'})) {
     return KeyResult::Quit;
   }
@@ -126,6 +128,19 @@ KeyResult handle_history_key(InteractiveState& state, const KeyEvent& key) {
     state.history_open = false;
   } else if (is_char(key, {'q'})) {
     return KeyResult::Quit;
+  }
+  return KeyResult::Continue;
+}
+
+KeyResult handle_settings_screen_key(InteractiveState& state, const KeyEvent& key) {
+  switch (handle_settings_key(*state.settings_screen, state.settings, state.path, key)) {
+    case SettingsKeyResult::Stay:
+      break;
+    case SettingsKeyResult::Close:
+      state.settings_screen.reset();
+      break;
+    case SettingsKeyResult::Quit:
+      return KeyResult::Quit;
   }
   return KeyResult::Continue;
 }
@@ -179,6 +194,7 @@ void update_rows(InteractiveState& state, const Instant& now) {
 }
 
 KeyResult handle_key(InteractiveState& state, const KeyEvent& key) {
+  if (state.settings_screen) return handle_settings_screen_key(state, key);
   return state.history_open ? handle_history_key(state, key) : handle_main_key(state, key);
 }
 
@@ -230,7 +246,9 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
     const auto area = terminal.size();
     if (!area) return std::unexpected(area.error());
     Buffer& frame = terminal.start_frame(*area);
-    if (state.history_open) {
+    if (state.settings_screen) {
+      draw_settings_screen(frame, *area, state.settings, *state.settings_screen, palette);
+    } else if (state.history_open) {
       state.history_scroll =
           draw_history_view(frame, *area, state.settings, palette, state.history_scroll, now);
     } else {
@@ -254,6 +272,8 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
     if (!key) return std::unexpected(key.error());
     if (!*key || (*key)->kind != KeyKind::Press) continue;
     if (handle_key(state, **key) == KeyResult::Quit) return {};
+    // A theme or motion chosen on the settings screen shows on the very next frame.
+    effects.refresh(state.settings.tui.motion, resolve_palette(state.settings.tui.theme));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
 #include "tui/key_event.h"
+#include "tui/settings_ui.h"
 
 namespace glimra::tui {
 
@@ -59,6 +60,7 @@ struct InteractiveState {
   std::uint16_t main_scroll = 0;
   bool history_open = false;
   std::uint16_t history_scroll = 0;
+  std::optional<SettingsScreen> settings_screen;  // present while the settings screen is open
   // Starts the page handler for an event's address; a message becomes the notice.
   std::function<std::expected<void, std::string>(const std::string&)> open_page;
 

@@ -178,6 +178,24 @@ TEST_F(InteractiveKeys, ScrollingAndScreens) {
   EXPECT_EQ(handle_key(state, special_key(KeyCode::Esc)), KeyResult::Quit);
 }
 
+TEST_F(InteractiveKeys, SettingsScreenOpensFreshAndTakesTheKeys) {
+  refresh();
+  state.selection = 1;
+  press('e');
+  ASSERT_TRUE(state.settings_screen);
+  EXPECT_EQ(state.settings_screen->selected, 0u);
+  press(special_key(KeyCode::Right));  // "Day" is no longer visible
+  EXPECT_EQ(on_disk().visible.front(), Period::Week);
+  EXPECT_EQ(state.settings, on_disk());
+  press(special_key(KeyCode::Down));
+  press(special_key(KeyCode::Esc));
+  EXPECT_FALSE(state.settings_screen);
+  EXPECT_EQ(state.selection, 1u);  // the main view's selection survives the visit
+  press('e');
+  EXPECT_EQ(state.settings_screen->selected, 0u);
+  EXPECT_EQ(handle_key(state, char_key('q')), KeyResult::Quit);
+}
+
 TEST(EventFetcher, OneFetchAtATimeAndThenEveryFiveMinutes) {
   std::atomic<int> started = 0;
   std::promise<void> release;

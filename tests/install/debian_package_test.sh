@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# CPack builds the Debian package; it declares a package for every shared library the program
+# needs and the zone database, all of them present in the versions required on this Debian
+# system; unpacked into a temporary root, the program runs and man reads its page.
+#
+#   debian_package_test.sh BUILD_FOLDER VERSION with-man-page|without-man-page
+set -euo pipefail
+
+build=$1
+version=$2
+man_page=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+failures=0
+source "$here/installed_checks.sh"
+
+for tool in dpkg-deb dpkg-shlibdeps; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is not installed (package dpkg-dev): no Debian package is built"
+    exit 77
+  fi
+done
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+package=$(ls "$work"/out/glimra_"$version"_*.deb)
+echo "built $(basename "$package")"
+
+[[ $(dpkg-deb -f "$package" Package) == glimra ]] || fail "package name"
+[[ $(dpkg-deb -f "$package" Version) == "$version" ]] || fail "package version"
+[[ $(dpkg-deb -f "$package" Architecture) == "$(dpkg --print-architecture)" ]] ||
+  fail "package architecture"
+depends=$(dpkg-deb -f "$package" Depends)
+echo "Depends: $depends"
+
+# Every declared dependency is a package of this Debian release in a version that it has.
+IFS=, read -r -a dependencies <<<"$depends"
+declared=()
+for dependency in "${dependencies[@]}"; do
+  read -r name relation wanted <<<"$(tr -d '()' <<<"$dependency")"
+  declared+=("$name")
+  installed=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) ||
+    { fail "dependency $name is no installed package"; continue; }
+  if [[ -n ${relation:-} ]] && ! dpkg --compare-versions "$installed" "$relation" "$wanted"; then
+    fail "dependency $name ($relation $wanted) is not met by $installed"
+  fi
+done
+
+# Every shared library the unpacked program loads belongs to a declared package, and so does the
+# zone database. dpkg knows a library by its path as packed: the link ldd names, or its target.
+root=$work/root
+dpkg-deb -x "$package" "$root"
+owner_of() {
+  local path
+  for path in "$1" "$(realpath "$1")"; do
+    dpkg-query -S "$path" 2>/dev/null | head -1 | cut -d: -f1 && return
+  done
+}
+needs=(tzdata)
+while read -r library; do
+  owner=$(owner_of "$library" || true)
+  if [[ -z $owner ]]; then
+    fail "no package of this system holds $library"
+    continue
+  fi
+  needs+=("$owner")
+done < <(ldd "$root/usr/bin/glimra" | awk '$2 == "=>" { print $3 }')
+for need in "${needs[@]}"; do
+  [[ " ${declared[*]} " == *" $need "* ]] || fail "the package does not depend on $need"
+done
+
+# The files, with their modes.
+listing=$(dpkg-deb -c "$package")
+expected=$(installed_files "$man_page" | sort)
+actual=$(awk '$NF !~ /\/$/ { sub(/^\.\//, "", $NF); print $NF }' <<<"$listing" | sort)
+[[ $actual == "$expected" ]] || fail "packed files:
+$actual
+expected:
+$expected"
+grep -q '^-rwxr-xr-x root/root .* \./usr/bin/glimra$' <<<"$listing" ||
+  fail "the program is not an executable of root: $(grep usr/bin/glimra <<<"$listing")"
+if grep -v '/$' <<<"$listing" | grep -v usr/bin/glimra | grep -qv '^-rw-r--r-- root/root'; then
+  fail "data files are not plain files of root readable by all"
+fi
+
+check_version "$root/usr/bin/glimra" "$version"
+[[ $man_page == with-man-page ]] && check_man_page "$root/usr/share/man/man1/glimra.1.gz" "$version"
+check_completions_load "$root"
+
+((failures == 0))
