@@ -9,7 +9,7 @@ namespace glimra::bench {
 ZonedTime bench_now() {
   const auto instant = parse_rfc3339("2025-06-02T15:42:17.250+02:00");
   if (!instant) throw std::logic_error("bench moment does not read");
-  return ZonedTime{date::locate_zone("Europe/Berlin"), *instant};
+  return ZonedTime{find_time_zone("Europe/Berlin"), *instant};
 }
 
 Settings full_settings() {
@@ -23,9 +23,8 @@ Settings full_settings() {
 
 Settings settings_with_checks(int count) {
   Settings settings = full_settings();
-  const double now = static_cast<double>(
-      std::chrono::duration_cast<std::chrono::seconds>(bench_now().get_sys_time().time_since_epoch())
-          .count());
+  const auto now_seconds = date::floor<std::chrono::seconds>(bench_now().get_sys_time());
+  const auto now = static_cast<double>(now_seconds.time_since_epoch().count());
   settings.awareness.checks.reserve(static_cast<std::size_t>(count));
   for (int i = count; i > 0; --i) {
     settings.awareness.checks.push_back(InteractionCheck{

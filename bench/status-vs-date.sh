@@ -35,25 +35,35 @@ peak_kib() {  # the largest maximum resident set size over ten runs, in KiB
   echo "$peak"
 }
 
-write_settings "$folder/config.json" full 500
-echo "== glimra status against date +%s: median wall time, $runs runs each, same run"
-echo "   (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
-printf '   %-24s %10s %10s %8s\n' command glimra date ratio
-for format in "" --json --waybar; do
-  csv="$folder/times.csv"
+compare_with_date() {  # compare_with_date LABEL ARGUMENTS...
+  local label=$1 csv="$folder/times.csv"
+  shift
   "${clean_env[@]}" hyperfine --shell=none --style none --warmup 20 --runs "$runs" \
-    --export-csv "$csv" "date +%s" "$glimra status $format" >/dev/null
+    --export-csv "$csv" "date +%s" "$glimra $*" >/dev/null 2>"$folder/hyperfine.log"
+  local date_ms glimra_ms ratio
   date_ms=$(median_ms "$csv" 1)
   glimra_ms=$(median_ms "$csv" 2)
   ratio=$(awk -v g="$glimra_ms" -v d="$date_ms" 'BEGIN { printf "%.2f", g / d }')
-  printf '   %-24s %8s ms %7s ms %7s×\n' "status $format" "$glimra_ms" "$date_ms" "$ratio"
+  printf '   %-32s %8s ms %7s ms %7s×\n' "$label" "$glimra_ms" "$date_ms" "$ratio"
+}
+
+write_settings "$folder/config.json" full 500
+echo "== glimra status against date +%s: median wall time, $runs runs each, same run"
+echo "   (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '   %-32s %10s %10s %8s\n' command glimra date ratio
+
+for format in "" --json --waybar; do
+  compare_with_date "status $format" status $format
 done
+write_settings "$folder/config.json" full 0
+compare_with_date "status --waybar, no check-ins" status --waybar
+write_settings "$folder/config.json" full 500
 echo "   budget: status --waybar at most 2× date +%s"
 
 echo "== peak resident memory (largest of ten runs)"
-printf '   %-24s %8.1f MiB\n' "date +%s" "$(awk -v k="$(peak_kib date +%s)" 'BEGIN { print k / 1024 }')"
+printf '   %-32s %8.1f MiB\n' "date +%s" "$(awk -v k="$(peak_kib date +%s)" 'BEGIN { print k / 1024 }')"
 for format in "" --json --waybar; do
   kib=$(peak_kib "$glimra" status $format)
-  printf '   %-24s %8.1f MiB\n' "status $format" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')"
+  printf '   %-32s %8.1f MiB\n' "status $format" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')"
 done
 echo "   budget: status --waybar at most 8 MiB"

@@ -55,9 +55,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps names the packages of every shared library the program links (libc6,
-# libstdc++6, libgcc-s1, libfmt9, libdate-tz3, libutf8proc2) with their minimum versions. The
-# zone database is read at run time, so tzdata is named by hand.
+# dpkg-shlibdeps names the packages of every shared library the program links (libc6, and
+# libstdc++6 and libgcc-s1 when the C++ runtime is not linked in) with their minimum versions.
+# The zone files are read at run time, so tzdata is named by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS tzdata)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,16 +1,16 @@
 // The calendar tool's output on any text: a list or nothing, never a crash, and every event kept
 // ends strictly after it starts, with its position in time between 0 and 1.
 
-#include <date/tz.h>
-
 #include "calendar_events.h"
 #include "fuzz_support.h"
 #include "glimra/time_text.h"
+#include "glimra/time_zone.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace glimra;
   // A zone with daylight saving time and an offset that is not whole hours in its history.
-  static const date::time_zone* const zone = date::locate_zone("Europe/Berlin");
+  static const TimeZone* const zone = find_time_zone("Europe/Berlin");
+  fuzz::require(zone != nullptr, "Europe/Berlin is installed");
   const auto events = parse_calendar_output(fuzz::as_text(data, size), zone);
   if (!events) return 0;
   for (const CalendarEvent& event : *events) {

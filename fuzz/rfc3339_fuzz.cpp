@@ -1,14 +1,13 @@
 // The RFC 3339 reader on any text, and the writer's text read back: in UTC the instant comes back
 // exactly; in a zone whose offset at that instant has no seconds, too.
 
-#include <date/tz.h>
-
 #include "fuzz_support.h"
 #include "glimra/time_text.h"
+#include "glimra/time_zone.h"
 
 namespace {
 
-void require_round_trip(const date::time_zone* zone, glimra::Instant instant) {
+void require_round_trip(const glimra::TimeZone* zone, glimra::Instant instant) {
   using namespace glimra;
   const ZonedTime zoned{zone, instant};
   const std::string text = format_rfc3339(zoned);
@@ -27,8 +26,9 @@ void require_round_trip(const date::time_zone* zone, glimra::Instant instant) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace glimra;
-  static const date::time_zone* const utc = date::locate_zone("UTC");
-  static const date::time_zone* const berlin = date::locate_zone("Europe/Berlin");
+  static const TimeZone* const utc = &TimeZone::utc();
+  static const TimeZone* const berlin = find_time_zone("Europe/Berlin");
+  fuzz::require(berlin != nullptr, "Europe/Berlin is installed");
   const auto instant = parse_rfc3339(fuzz::as_text(data, size));
   if (!instant) return 0;
   require_round_trip(utc, *instant);

@@ -128,7 +128,7 @@ std::optional<RawEvent> read_raw_event(const Json& event) {
   return raw;
 }
 
-std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const date::time_zone* zone) {
+std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const TimeZone* zone) {
   if (raw.all_day) return std::nullopt;
   const auto start = parse_rfc3339(raw.starts_at);
   if (!start) return std::nullopt;
@@ -171,7 +171,7 @@ std::int64_t whole_milliseconds_between(const Instant& from, const Instant& to) 
 }  // namespace
 
 std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
-                                                                const date::time_zone* zone) {
+                                                                const TimeZone* zone) {
   DuplicateMemberCheck duplicates;
   const Json document = Json::parse(output.begin(), output.end(), std::ref(duplicates),
                                     /*allow_exceptions=*/false);

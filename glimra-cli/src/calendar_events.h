@@ -28,7 +28,7 @@ struct CalendarEvent {
 // The events in the tool's order, or nothing when the output as a whole is unreadable. Events
 // that are all-day, have an unreadable time or do not end after they start are left out.
 std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
-                                                                const date::time_zone* zone);
+                                                                const TimeZone* zone);
 
 // The eight arguments: the window from the day before `now` to the day after.
 std::vector<std::string> calendar_tool_arguments(const ZonedTime& now);

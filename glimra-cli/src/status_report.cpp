@@ -35,7 +35,7 @@ std::string local_clock(const ZonedTime& time) { return format_local(time, "%H:%
 
 // A timestamp of the snapshot read back and shown as a local clock time.
 std::expected<std::string, std::string> local_clock_of(std::string_view rfc3339,
-                                                       const date::time_zone* zone) {
+                                                       const TimeZone* zone) {
   const auto instant = parse_rfc3339(rfc3339);
   if (!instant) return std::unexpected(fmt::format("invalid timestamp {}", rfc3339));
   return local_clock(ZonedTime{zone, *instant});
@@ -65,7 +65,7 @@ StatusText render_status_text(const StatusInputs& inputs) {
     if (row.period != Period::Day || !inputs.snapshot.sun) continue;
 
     const SunTimes& sun = *inputs.snapshot.sun;
-    const date::time_zone* zone = inputs.now.get_time_zone();
+    const TimeZone* zone = inputs.now.get_time_zone();
     const auto sunrise = local_clock_of(sun.sunrise, zone);
     const auto sunset = sunrise ? local_clock_of(sun.sunset, zone) : sunrise;
     if (!sunset) {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "glimra/time_text.h"
+#include "zoned_test_support.h"
 
 namespace glimra {
 namespace {
 
-const date::time_zone* const kBerlin = date::locate_zone("Europe/Berlin");
+const TimeZone* const kBerlin = glimra::testing::zone("Europe/Berlin");
 
 Instant at(std::string_view rfc3339) { return *parse_rfc3339(rfc3339); }
 

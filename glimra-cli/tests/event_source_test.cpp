@@ -7,6 +7,7 @@
 
 #include "open_event.h"
 #include "temp_folder.h"
+#include "zoned_test_support.h"
 
 namespace glimra {
 namespace {
@@ -48,7 +49,7 @@ TEST(FetchEvents, RunsTheFirstFileAndSkipsFolders) {
   ::chmod((folder / "second/yat").c_str(), 0755);
   const auto environment = fixed_environment(
       {{"PATH", (folder / "first").string() + ":" + (folder / "second").string()}});
-  const ZonedTime now{date::locate_zone("UTC"), Instant{}};
+  const ZonedTime now{glimra::testing::zone("UTC"), Instant{}};
 
   const auto events = fetch_events(now, environment, Platform::Linux);
   ASSERT_EQ(events.size(), 1u);

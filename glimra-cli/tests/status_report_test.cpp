@@ -5,11 +5,12 @@
 #include <limits>
 
 #include "glimra/time_text.h"
+#include "zoned_test_support.h"
 
 namespace glimra {
 namespace {
 
-const date::time_zone* const kTokyo = date::locate_zone("Asia/Tokyo");
+const TimeZone* const kTokyo = glimra::testing::zone("Asia/Tokyo");
 const ZonedTime kNow{kTokyo, *parse_rfc3339("2025-01-06T14:30:00+09:00")};
 
 ProgressRow row(Period period, std::string title, double elapsed, double remaining = 3600) {

@@ -29,8 +29,7 @@ milliseconds whole_milliseconds_between(MillisInstant from, Instant to) {
 
 }  // namespace
 
-ZonedMillis resolve_wall_time(date::year_month_day day, minutes time_of_day,
-                              const date::time_zone* zone) {
+ZonedMillis resolve_wall_time(date::year_month_day day, minutes time_of_day, const TimeZone* zone) {
   if (time_of_day < minutes{0} || time_of_day >= kMinutesPerDay) {
     internal_failure("validated wall time");
   }
@@ -96,7 +95,7 @@ date::year_month_day local_date(const ZonedMillis& time) {
 }
 
 LocalInterval waking_day(const ZonedTime& now, minutes start, minutes end) {
-  const date::time_zone* zone = now.get_time_zone();
+  const TimeZone* zone = now.get_time_zone();
   const auto local = now.get_local_time();
   const date::local_days today_start = date::floor<date::days>(local);
   const date::year_month_day today{today_start};

@@ -111,13 +111,20 @@ void flush_folder(const fs::path& folder) {
 }
 
 // An exclusive advisory lock on a file beside the settings file, held while a save compares
-// and replaces, so that two glimra processes never overwrite each other's change. Without a
-// lock (the folder is missing or read-only) the optimistic comparison still applies.
+// and replaces, so that two glimra processes never overwrite each other's change. A missing
+// folder is made first (the save that follows would make it anyway): on a first run several
+// processes may all find no file, and without the lock each would write its defaults over the
+// first save of another. Without a lock (a read-only folder) the optimistic comparison still
+// applies.
 class SaveLock {
  public:
   explicit SaveLock(const fs::path& path) {
     const auto folder = parent_directory(path);
     if (!folder) return;
+    if (!folder->empty()) {
+      std::error_code ignored;  // the save reports a folder it cannot make
+      fs::create_directories(*folder, ignored);
+    }
     // Formatted rather than concatenated: GCC 12 at -O3 warns falsely about "." + text.
     const fs::path lock_path =
         in_folder(*folder, fmt::format(".{}.lock", settings_file_name(path)));

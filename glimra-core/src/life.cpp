@@ -34,7 +34,7 @@ date::year_month_day birthday_in(std::int64_t year, date::year_month_day birth) 
 }  // namespace
 
 LocalInterval life_interval(date::year_month_day birth, double expectancy_years,
-                            const date::time_zone* zone) {
+                            const TimeZone* zone) {
   const std::int64_t whole = whole_years(expectancy_years);
   const double rest = expectancy_years - static_cast<double>(whole);
   const double extra_days = std::round(rest * kDaysPerYear);

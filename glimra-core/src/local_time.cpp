@@ -1,50 +1,60 @@
 #include "glimra/local_time.h"
 
+#include <climits>
 #include <cstdlib>
-#include <exception>
-
-#include "glimra/internal_failure.h"
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
 
 namespace glimra {
 namespace {
 
-// The date library reports an unknown name, and a machine without a zone database, by throwing.
-const date::time_zone* find_zone(std::string_view name) {
-  try {
-    return date::locate_zone(name);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+constexpr const char* kLocalTimeFile = "/etc/localtime";
+constexpr const char* kTimeZoneNameFile = "/etc/timezone";
+
+// The zone /etc/localtime links to, named by the part of the link's target after "zoneinfo/".
+const TimeZone* linked_zone() {
+  struct stat status{};
+  if (::lstat(kLocalTimeFile, &status) != 0 || !S_ISLNK(status.st_mode)) return nullptr;
+  char resolved[PATH_MAX];
+  if (::realpath(kLocalTimeFile, resolved) == nullptr) return nullptr;
+  const std::string_view target = resolved;
+  constexpr std::string_view kFolderName = "zoneinfo/";
+  const std::size_t folder = target.rfind(kFolderName);
+  if (folder == std::string_view::npos) return nullptr;
+  return zone_from_file(resolved, target.substr(folder + kFolderName.size()));
 }
 
-const date::time_zone* system_zone() {
-  try {
-    return date::current_zone();
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+const TimeZone* named_zone() {
+  std::ifstream file(kTimeZoneNameFile);
+  std::string name;
+  if (!std::getline(file, name)) return nullptr;
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
+  return find_time_zone(name);
 }
 
 }  // namespace
 
-const date::time_zone* choose_time_zone(std::optional<std::string_view> tz_value) {
+const TimeZone* system_time_zone() {
+  if (const TimeZone* zone = linked_zone()) return zone;
+  if (const TimeZone* zone = named_zone()) return zone;
+  return zone_from_file(kLocalTimeFile, "localtime");
+}
+
+const TimeZone* choose_time_zone(std::optional<std::string_view> tz_value) {
   if (tz_value) {
     std::string_view name = *tz_value;
     if (name.starts_with(':')) name.remove_prefix(1);
-    if (!name.empty()) {
-      if (const date::time_zone* zone = find_zone(name)) return zone;
-    }
+    if (const TimeZone* zone = find_time_zone(name)) return zone;
   }
-  if (const date::time_zone* zone = system_zone()) return zone;
-  if (const date::time_zone* zone = find_zone("UTC")) return zone;
-  if (const date::time_zone* zone = find_zone("Etc/UTC")) return zone;
-  // Without any zone there is no local date-time to compute with; the packages glimra depends
-  // on include the zone database, so only a broken installation gets here.
-  internal_failure("time zone database");
+  if (const TimeZone* zone = system_time_zone()) return zone;
+  if (const TimeZone* zone = find_time_zone("UTC")) return zone;
+  // A machine without zone files still has UTC.
+  return &TimeZone::utc();
 }
 
-const date::time_zone* local_time_zone() {
-  static const date::time_zone* const zone = [] {
+const TimeZone* local_time_zone() {
+  static const TimeZone* const zone = [] {
     const char* value = std::getenv("TZ");
     return choose_time_zone(value ? std::optional<std::string_view>{value} : std::nullopt);
   }();

@@ -446,6 +446,12 @@ SettingsTextFacts inspect_settings_text(std::string_view text) {
 
 DecodedSettingsText decode_settings_and_facts(std::string_view text,
                                               std::string_view path_for_messages) {
+  if (auto plain = decode_plain_settings(text)) return std::move(*plain);
+  return decode_settings_in_full(text, path_for_messages);
+}
+
+DecodedSettingsText decode_settings_in_full(std::string_view text,
+                                            std::string_view path_for_messages) {
   const auto invalid = [&](const std::string& detail) {
     return std::unexpected(
         fmt::format("invalid configuration in {}: {}", path_for_messages, detail));

@@ -21,11 +21,11 @@ constexpr std::string_view kEnDashBetweenSpaces = " \xE2\x80\x93 ";  // " – "
 // What every row starts from: "now", its zone and its local date.
 struct Today {
   const ZonedTime& now;
-  const date::time_zone* zone;
+  const TimeZone* zone;
   date::year_month_day date;
 };
 
-ZonedMillis midnight(date::year_month_day day, const date::time_zone* zone) {
+ZonedMillis midnight(date::year_month_day day, const TimeZone* zone) {
   return resolve_wall_time(day, kMidnight, zone);
 }
 

@@ -31,7 +31,7 @@ int day_of_year(date::year_month_day day) {
 }
 
 std::optional<SunEvents> events_on(date::year_month_day day, double latitude, double longitude,
-                                   const date::time_zone* zone) {
+                                   const TimeZone* zone) {
   const int n = day_of_year(day);
   const auto rise_hours = solar_event_hours(n, latitude, longitude, true);
   const auto set_hours = solar_event_hours(n, latitude, longitude, false);
@@ -81,7 +81,7 @@ std::optional<double> solar_event_hours(int day_of_year, double latitude, double
 }
 
 std::optional<ZonedMillis> solar_event_instant(date::year_month_day day, double hours,
-                                               const date::time_zone* zone) {
+                                               const TimeZone* zone) {
   if (!std::isfinite(hours)) return std::nullopt;
   const MillisInstant midnight_utc{date::sys_days{day}};
   const MillisInstant event = midnight_utc + milliseconds{std::llround(hours * 3'600'000.0)};
@@ -95,7 +95,7 @@ std::optional<ZonedMillis> solar_event_instant(date::year_month_day day, double 
 
 std::optional<SunEvents> sun_times(const ZonedMillis& day_start, const ZonedMillis& day_end,
                                    double latitude, double longitude) {
-  const date::time_zone* zone = day_start.get_time_zone();
+  const TimeZone* zone = day_start.get_time_zone();
   const date::year_month_day first_date = local_date(day_start);
   const date::year_month_day second_date =
       local_date(ZonedMillis{zone, day_end.get_sys_time() - milliseconds{1}});

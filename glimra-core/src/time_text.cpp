@@ -31,7 +31,7 @@ struct LocalReading {
 // Works on whole seconds plus a sub-second part, so that no step needs more range than the
 // zoned time itself has.
 template <typename Duration>
-LocalReading read_local(const date::zoned_time<Duration>& time) {
+LocalReading read_local(const date::zoned_time<Duration, const TimeZone*>& time) {
   const auto instant = time.get_sys_time();
   const auto whole = date::floor<seconds>(instant);
   const seconds offset = time.get_info().offset;

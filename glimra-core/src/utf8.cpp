@@ -1,5 +1,8 @@
 #include "glimra/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace glimra {
 
 std::optional<DecodedCodePoint> decode_utf8_at(std::string_view text, std::size_t offset) {
@@ -31,9 +34,25 @@ std::optional<DecodedCodePoint> decode_utf8_at(std::string_view text, std::size_
   return DecodedCodePoint{value, length};
 }
 
+namespace {
+
+// Eight ASCII bytes at `offset`.
+bool ascii_word_at(std::string_view text, std::size_t offset) {
+  if (text.size() - offset < 8) return false;
+  std::uint64_t word;
+  std::memcpy(&word, text.data() + offset, 8);
+  return (word & 0x8080808080808080) == 0;
+}
+
+}  // namespace
+
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t offset = 0; offset < text.size();) {
-    // ASCII runs are the common case in settings files.
+    // ASCII runs are the common case in settings files: eight bytes at a time.
+    if (ascii_word_at(text, offset)) {
+      offset += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(text[offset]) < 0x80) {
       ++offset;
       continue;

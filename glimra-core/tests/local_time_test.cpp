@@ -11,7 +11,7 @@ TEST(ChooseTimeZone, TakesTheZoneTzNames) {
 }
 
 TEST(ChooseTimeZone, FallsBackToTheSystemZone) {
-  const date::time_zone* system = choose_time_zone(std::nullopt);
+  const TimeZone* system = choose_time_zone(std::nullopt);
   ASSERT_NE(system, nullptr);
   for (std::string_view unknown : {"", ":", "Nowhere/Else", "asia/tokyo", "::Asia/Tokyo"}) {
     EXPECT_EQ(choose_time_zone(unknown), system) << unknown;

@@ -14,7 +14,12 @@
 
 namespace glimra::testing {
 
-inline const date::time_zone* zone(std::string_view name) { return date::locate_zone(name); }
+// The zone of the machine's zone folder; a test cannot go on without it.
+inline const TimeZone* zone(std::string_view name) {
+  const TimeZone* found = find_time_zone(name);
+  if (!found) throw std::invalid_argument("no zone " + std::string{name});
+  return found;
+}
 
 // The instant an RFC 3339 text names, carried in `zone_name`.
 inline ZonedTime at(std::string_view zone_name, std::string_view rfc3339) {

@@ -28,7 +28,7 @@ constexpr double kWindowMilliseconds = 3.0 * 86'400'000.0;
 
 std::vector<double> todays_check_in_times(std::span<const InteractionCheck> checks,
                                           const ZonedTime& now) {
-  const date::time_zone* zone = now.get_time_zone();
+  const TimeZone* zone = now.get_time_zone();
   const date::year_month_day today = local_date(now);
   const auto now_ms =
       static_cast<double>(date::floor<milliseconds>(now.get_sys_time()).time_since_epoch().count());

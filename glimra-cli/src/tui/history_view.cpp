@@ -47,7 +47,7 @@ std::int64_t whole_millis(double seconds) {
 constexpr MillisInstant kEarliest{date::sys_days{date::year::min() / 1 / 2}};
 constexpr MillisInstant kLatest{date::sys_days{date::year::max() / 12 / 30}};
 
-std::optional<ZonedMillis> local_reading(double timestamp, const date::time_zone* zone) {
+std::optional<ZonedMillis> local_reading(double timestamp, const TimeZone* zone) {
   const MillisInstant instant{milliseconds{whole_millis(timestamp)}};
   if (instant < kEarliest || instant > kLatest) return std::nullopt;
   return ZonedMillis{zone, instant};
@@ -59,7 +59,7 @@ date::local_days local_date(const ZonedMillis& time) {
 
 // Oldest first. Equal timestamps keep the order of the log.
 std::vector<TodayCheck> checks_of_today(const Settings& settings, const ZonedTime& now) {
-  const date::time_zone* zone = now.get_time_zone();
+  const TimeZone* zone = now.get_time_zone();
   const date::local_days today = date::floor<date::days>(now.get_local_time());
   std::vector<TodayCheck> today_checks;
   for (const InteractionCheck& check : settings.awareness.checks) {

@@ -70,7 +70,7 @@ std::string row_marks(const Frame& frame, std::string_view key, bool folded) {
 }
 
 // A timestamp of the snapshot as a local "%H:%M"; nothing when it does not read.
-std::optional<std::string> local_clock(std::string_view rfc3339, const date::time_zone* zone) {
+std::optional<std::string> local_clock(std::string_view rfc3339, const TimeZone* zone) {
   const auto instant = parse_rfc3339(rfc3339);
   if (!instant) return std::nullopt;
   return format_local(ZonedTime{zone, *instant}, "%H:%M");
@@ -152,7 +152,7 @@ void append_row_span(std::vector<Line>& lines, const Frame& frame, const Progres
     return;
   }
   if (row.period != Period::Day) return;
-  const date::time_zone* zone = frame.input.now.get_time_zone();
+  const TimeZone* zone = frame.input.now.get_time_zone();
   const auto start = local_clock(row.start, zone);
   const auto end = local_clock(row.end, zone);
   if (start && end) lines.emplace_back(justify_line(*start, *end, frame.width), frame.muted);
@@ -160,7 +160,7 @@ void append_row_span(std::vector<Line>& lines, const Frame& frame, const Progres
 
 void append_sun(std::vector<Line>& lines, const Frame& frame, const SunTimes& sun) {
   lines.emplace_back();
-  const date::time_zone* zone = frame.input.now.get_time_zone();
+  const TimeZone* zone = frame.input.now.get_time_zone();
   const auto sunrise = local_clock(sun.sunrise, zone);
   const auto sunset = local_clock(sun.sunset, zone);
   if (sunrise && sunset) {

@@ -7,11 +7,12 @@
 #include "glimra/config_store.h"
 #include "glimra/time_text.h"
 #include "temp_folder.h"
+#include "zoned_test_support.h"
 
 namespace glimra::tui {
 namespace {
 
-const date::time_zone* const kZone = date::locate_zone("Europe/Berlin");
+const TimeZone* const kZone = glimra::testing::zone("Europe/Berlin");
 const Instant kNow = *parse_rfc3339("2025-01-06T14:30:00+01:00");
 
 ProgressRow row(Period period, std::string start = "2025-01-06T08:00:00+01:00") {

@@ -526,7 +526,7 @@ TEST(TodaysCheckIns, LocalDateOfTheTruncatedMillisecond) {
   EXPECT_EQ(todays_check_in_times(checks, at(kZone, kNow)),
             (std::vector<double>{midnight, midnight + 86399.999}));
   // The same instants read in another zone fall on other dates.
-  const ZonedTime tokyo{date::locate_zone("Asia/Tokyo"), at(kZone, kNow).get_sys_time()};
+  const ZonedTime tokyo{glimra::testing::zone("Asia/Tokyo"), at(kZone, kNow).get_sys_time()};
   EXPECT_EQ(todays_check_in_times(checks, tokyo),
             (std::vector<double>{midnight - 0.0004, midnight}));
 }

@@ -24,7 +24,7 @@ struct LocalInterval {
 // exists; a repeated time takes its first occurrence. When 181 minutes from the asked time all
 // fall into a gap, the time 181 minutes later is read as UTC.
 ZonedMillis resolve_wall_time(date::year_month_day day, std::chrono::minutes time_of_day,
-                              const date::time_zone* zone);
+                              const TimeZone* zone);
 
 // Position of `t` inside [start, end] on whole milliseconds, 0 to 1; 0 for an interval shorter
 // than one millisecond.

@@ -39,7 +39,7 @@ inline constexpr std::array<LifeExpectancyPreset, 10> kLifeExpectancyPresets{{
 // From the birth date at 12:00 to the date `expectancy_years` later at 12:00 (whole years on the
 // birthday, the fraction as days of an average Gregorian year).
 LocalInterval life_interval(date::year_month_day birth, double expectancy_years,
-                            const date::time_zone* zone);
+                            const TimeZone* zone);
 
 // Age in years on `today`: whole years since the birth date plus the share of the current year
 // of age, counted in whole dates. 0 before the birth date.

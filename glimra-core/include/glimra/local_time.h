@@ -10,24 +10,30 @@
 
 #include <date/tz.h>
 
+#include "glimra/time_zone.h"
+
 namespace glimra {
 
 // A point on the time line at the clock's full precision: "now" and instants read from text.
 using Instant = date::sys_time<std::chrono::nanoseconds>;
-using ZonedTime = date::zoned_time<std::chrono::nanoseconds>;
+using ZonedTime = date::zoned_time<std::chrono::nanoseconds, const TimeZone*>;
 
 // Computed moments (period bounds, sun times): whole milliseconds. Nanoseconds only reach from
 // 1677 to 2262, too short for a life interval that starts with a birth date in 1600 or ends in
 // 2300; milliseconds reach every date the calendar can name.
 using MillisInstant = date::sys_time<std::chrono::milliseconds>;
-using ZonedMillis = date::zoned_time<std::chrono::milliseconds>;
+using ZonedMillis = date::zoned_time<std::chrono::milliseconds, const TimeZone*>;
 
 // The zone a TZ value selects: the IANA name it holds (an optional leading ":" is dropped), else
 // the system's zone when the value is absent or names no known zone, else UTC.
-const date::time_zone* choose_time_zone(std::optional<std::string_view> tz_value);
+const TimeZone* choose_time_zone(std::optional<std::string_view> tz_value);
+
+// The system's zone: the zone file /etc/localtime links to, else the one /etc/timezone names,
+// else /etc/localtime itself when it is a copy of a zone file; nothing when none of them is.
+const TimeZone* system_time_zone();
 
 // choose_time_zone for this process's TZ, looked up once and kept for the life of the process.
-const date::time_zone* local_time_zone();
+const TimeZone* local_time_zone();
 
 // The wall clock read once, in the local zone.
 ZonedTime local_now();

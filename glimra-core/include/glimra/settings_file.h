@@ -37,4 +37,13 @@ struct DecodedSettingsText {
 DecodedSettingsText decode_settings_and_facts(std::string_view text,
                                               std::string_view path_for_messages);
 
+// The two readers behind decode_settings_and_facts, public for the tests that hold them against
+// each other. The quick one reads plain files straight into the records and gives up (nothing)
+// on anything the full one would have to judge or clean up: unknown, repeated or missing keys,
+// wrong types, legacy content, \u escapes and numbers it cannot read exactly. What it does read
+// comes out exactly as from the full reader.
+std::optional<DecodedSettingsText> decode_plain_settings(std::string_view text);
+DecodedSettingsText decode_settings_in_full(std::string_view text,
+                                            std::string_view path_for_messages);
+
 }  // namespace glimra

@@ -25,7 +25,7 @@ std::optional<double> solar_event_hours(int day_of_year, double latitude, double
 // The instant `hours` after 00:00 UTC of `day`, moved by a whole day when needed so that it falls
 // on `day` in `zone`; nothing when no such move lands there.
 std::optional<ZonedMillis> solar_event_instant(date::year_month_day day, double hours,
-                                               const date::time_zone* zone);
+                                               const TimeZone* zone);
 
 // The sunrise and sunset of the date whose daylight overlaps the waking day most: the date of the
 // day's start or the date just before its end, the later one on a tie. Nothing when neither date

@@ -1,0 +1,351 @@
+#include "glimra/time_zone.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "posix_file.h"
+
+namespace glimra {
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+// Zone files are a few kilobytes; anything far larger is not one.
+constexpr off_t kMaxZoneFileBytes = 1024 * 1024;
+
+// Local time offsets stay within a day and two hours of UTC (RFC 8536 allows -25 to +26 hours).
+constexpr hours kOffsetReach{26};
+constexpr seconds kLowestOffset = -hours{25};
+
+const date::sys_seconds kEarliest{date::sys_days{date::year::min() / date::January / 1}};
+const date::sys_seconds kLatest{date::sys_days{date::year::max() / date::December / 31}};
+
+// Big-endian fields of a TZif file, read front to back.
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool has(std::size_t count) const { return bytes_.size() - at_ >= count; }
+  std::string_view take(std::size_t count) {
+    const std::string_view taken = bytes_.substr(at_, count);
+    at_ += count;
+    return taken;
+  }
+  std::int64_t number(std::size_t width) {  // width 1, 4 or 8; signed for 4 and 8
+    std::uint64_t value = 0;
+    for (const char c : take(width)) value = value << 8 | static_cast<unsigned char>(c);
+    if (width == 4) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return static_cast<std::int64_t>(value);
+  }
+  std::string_view rest() const { return bytes_.substr(at_); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+struct TzifCounts {
+  std::int64_t ut_flags = 0;
+  std::int64_t std_flags = 0;
+  std::int64_t leaps = 0;
+  std::int64_t transitions = 0;
+  std::int64_t types = 0;
+  std::int64_t abbrev_bytes = 0;
+
+  std::int64_t data_bytes(std::int64_t time_width) const {
+    return transitions * time_width + transitions + types * 6 + abbrev_bytes +
+           leaps * (time_width + 4) + std_flags + ut_flags;
+  }
+};
+
+// "TZif", the version, fifteen reserved bytes and six counts, followed by data with times
+// `time_width` bytes wide.
+std::optional<TzifCounts> read_header(ByteReader& reader, std::int64_t time_width,
+                                      char& version) {
+  if (!reader.has(44) || reader.take(4) != "TZif") return std::nullopt;
+  version = reader.take(1)[0];
+  reader.take(15);
+  TzifCounts counts;
+  for (std::int64_t* count : {&counts.ut_flags, &counts.std_flags, &counts.leaps,
+                              &counts.transitions, &counts.types, &counts.abbrev_bytes}) {
+    *count = reader.number(4);
+    if (*count < 0) return std::nullopt;
+  }
+  if (counts.types < 1 || counts.types > 256 || counts.abbrev_bytes < 1) return std::nullopt;
+  if (!reader.has(static_cast<std::size_t>(counts.data_bytes(time_width)))) return std::nullopt;
+  return counts;
+}
+
+// Yearly transitions of a rule as instants, for the years around `year`, in time order; at
+// equal instants the end of daylight time comes first, so that a rule with daylight time all
+// year ends in daylight time.
+struct RuleTransition {
+  date::sys_seconds at;
+  bool to_dst = false;
+};
+
+date::local_seconds moment_in(date::year year, const ZoneRule::Moment& moment) {
+  using Kind = ZoneRule::Moment::Kind;
+  const date::local_days new_year{year / date::January / 1};
+  switch (moment.kind) {
+    case Kind::Julian1: {
+      // February 29 is never counted: day 60 is March 1 in every year.
+      const int leap_day = year.is_leap() && moment.day > 59 ? 1 : 0;
+      return new_year + date::days{moment.day - 1 + leap_day} + moment.time;
+    }
+    case Kind::Julian0: return new_year + date::days{moment.day} + moment.time;
+    case Kind::MonthWeekDay: break;
+  }
+  const date::month month{static_cast<unsigned>(moment.month)};
+  const date::weekday weekday{static_cast<unsigned>(moment.weekday)};
+  const date::local_days day =
+      moment.week == 5
+          ? date::local_days{year / month / weekday[date::last]}
+          : date::local_days{year / month / weekday[static_cast<unsigned>(moment.week)]};
+  return day + moment.time;
+}
+
+std::array<RuleTransition, 6> rule_transitions(const ZoneRule& rule, date::year year) {
+  std::array<RuleTransition, 6> transitions;
+  std::size_t i = 0;
+  for (const date::year y : {year - date::years{1}, year, year + date::years{1}}) {
+    const date::local_seconds start = moment_in(y, rule.dst_start);
+    const date::local_seconds end = moment_in(y, rule.dst_end);
+    transitions[i++] = {date::sys_seconds{start.time_since_epoch() - rule.std_offset}, true};
+    transitions[i++] = {date::sys_seconds{end.time_since_epoch() - rule.dst_offset}, false};
+  }
+  std::ranges::sort(transitions, [](const RuleTransition& a, const RuleTransition& b) {
+    return a.at < b.at || (a.at == b.at && !a.to_dst && b.to_dst);
+  });
+  return transitions;
+}
+
+date::sys_info make_info(date::sys_seconds begin, date::sys_seconds end, seconds offset,
+                         bool is_dst, const std::string& abbrev) {
+  // Files do not tell how much of the offset is daylight saving; like the date library's own
+  // zones, a non-zero save only says that it is daylight time.
+  return date::sys_info{begin, end, offset, is_dst ? minutes{1} : minutes{0}, abbrev};
+}
+
+// A zone name as the zone folder holds it: relative, without empty, "." or ".." parts and
+// without hidden files.
+bool is_plain_zone_name(std::string_view name) {
+  if (name.empty() || name.size() > 255) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    const std::string_view part = name.substr(start, slash - start);
+    if (part.empty() || part.front() == '.') return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> read_small_file(const std::string& path) {
+  posix::UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (!fd) return std::nullopt;
+  struct stat status{};
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (status.st_size > kMaxZoneFileBytes) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return std::nullopt;
+    done += static_cast<std::size_t>(count);
+  }
+  return bytes;
+}
+
+// Every zone read, by file path, for the life of the process: zoned times keep pointers to
+// them.
+struct ZoneRegistry {
+  std::mutex mutex;
+  std::map<std::string, std::unique_ptr<const TimeZone>, std::less<>> zones;
+};
+
+ZoneRegistry& registry() {
+  static ZoneRegistry* const instance = new ZoneRegistry;  // never destroyed: see above
+  return *instance;
+}
+
+}  // namespace
+
+std::expected<TimeZone, std::string> TimeZone::from_tzif(std::string name, std::string_view bytes) {
+  const auto fail = [](std::string_view what) {
+    return std::unexpected(std::string{"not a zone file: "} + std::string{what});
+  };
+  ByteReader reader(bytes);
+  char version = 0;
+  std::int64_t time_width = 4;
+  auto counts = read_header(reader, time_width, version);
+  if (!counts) return fail("bad header");
+  if (version != '\0') {
+    // Version 2 and later repeat the data with 64-bit times after the 32-bit block.
+    reader.take(static_cast<std::size_t>(counts->data_bytes(time_width)));
+    time_width = 8;
+    counts = read_header(reader, time_width, version);
+    if (!counts) return fail("bad second header");
+  }
+  if (counts->leaps > 0) return fail("leap seconds");
+
+  TimeZone zone;
+  zone.name_ = std::move(name);
+  const auto transition_count = static_cast<std::size_t>(counts->transitions);
+  zone.transitions_.reserve(transition_count);
+  for (std::size_t i = 0; i < transition_count; ++i) {
+    const date::sys_seconds at{seconds{reader.number(static_cast<std::size_t>(time_width))}};
+    if (!zone.transitions_.empty() && at <= zone.transitions_.back()) {
+      return fail("transitions out of order");
+    }
+    zone.transitions_.push_back(at);
+  }
+  for (std::size_t i = 0; i < transition_count; ++i) {
+    const auto type = static_cast<std::uint8_t>(reader.number(1));
+    if (type >= counts->types) return fail("unknown local time type");
+    zone.transition_types_.push_back(type);
+  }
+  struct RawType {
+    std::int64_t offset;
+    bool is_dst;
+    std::size_t abbrev_at;
+  };
+  std::vector<RawType> raw_types;
+  for (std::int64_t i = 0; i < counts->types; ++i) {
+    const std::int64_t offset = reader.number(4);
+    const bool is_dst = reader.number(1) != 0;
+    const auto abbrev_at = static_cast<std::size_t>(reader.number(1));
+    if (offset < kLowestOffset.count() || offset > kOffsetReach.count() * 3600) {
+      return fail("offset");
+    }
+    raw_types.push_back({offset, is_dst, abbrev_at});
+  }
+  const std::string_view abbrevs = reader.take(static_cast<std::size_t>(counts->abbrev_bytes));
+  for (const RawType& raw : raw_types) {
+    if (raw.abbrev_at >= abbrevs.size()) return fail("abbreviation");
+    const std::string_view from = abbrevs.substr(raw.abbrev_at);
+    const std::string_view abbrev = from.substr(0, from.find('\0'));
+    zone.types_.push_back({seconds{raw.offset}, raw.is_dst, std::string{abbrev}});
+  }
+  reader.take(static_cast<std::size_t>(counts->std_flags + counts->ut_flags));
+
+  // The footer: a line with the rule for instants after the last transition.
+  if (time_width == 8) {
+    const std::string_view footer = reader.rest();
+    if (footer.size() >= 2 && footer.front() == '\n') {
+      const std::size_t end = footer.find('\n', 1);
+      if (end != std::string_view::npos && end > 1) {
+        zone.rule_ = parse_zone_rule(footer.substr(1, end - 1));
+      }
+    }
+  }
+  return zone;
+}
+
+const TimeZone& TimeZone::utc() {
+  static const TimeZone* const zone = [] {
+    auto* utc = new TimeZone;  // never destroyed: zoned times may outlive static destructors
+    utc->name_ = "UTC";
+    utc->types_.push_back({seconds{0}, false, "UTC"});
+    return utc;
+  }();
+  return *zone;
+}
+
+date::sys_info TimeZone::info_at(date::sys_seconds time) const {
+  const auto after = std::ranges::upper_bound(transitions_, time);
+  if (after == transitions_.begin()) {
+    // Before the first transition, or a zone without any: the rule when there are no
+    // transitions at all, else the first local time type.
+    if (transitions_.empty() && rule_) return rule_info_at(time, kEarliest);
+    const LocalTimeType& first = types_.front();
+    const date::sys_seconds end = transitions_.empty() ? kLatest : transitions_.front();
+    return make_info(kEarliest, end, first.offset, first.is_dst, first.abbrev);
+  }
+  const auto index = static_cast<std::size_t>(after - transitions_.begin()) - 1;
+  if (after == transitions_.end() && rule_) return rule_info_at(time, transitions_.back());
+  const LocalTimeType& type = types_[transition_types_[index]];
+  const date::sys_seconds end = after == transitions_.end() ? kLatest : *after;
+  return make_info(transitions_[index], end, type.offset, type.is_dst, type.abbrev);
+}
+
+date::sys_info TimeZone::rule_info_at(date::sys_seconds time, date::sys_seconds not_before) const {
+  const ZoneRule& rule = *rule_;
+  if (!rule.dst_abbrev) {
+    return make_info(not_before, kLatest, rule.std_offset, false, rule.std_abbrev);
+  }
+  const date::year year = date::year_month_day{date::floor<date::days>(time)}.year();
+  const auto transitions = rule_transitions(rule, year);
+  const auto after = std::ranges::upper_bound(transitions, time, {}, &RuleTransition::at);
+  // The years around `time` always hold a transition before it and one after it.
+  const RuleTransition& last = after == transitions.begin() ? transitions.front() : after[-1];
+  const date::sys_seconds end = after == transitions.end() ? kLatest : after->at;
+  const date::sys_seconds begin = std::max(last.at, not_before);
+  if (last.to_dst) return make_info(begin, end, rule.dst_offset, true, *rule.dst_abbrev);
+  return make_info(begin, end, rule.std_offset, false, rule.std_abbrev);
+}
+
+date::local_info TimeZone::local_info_at(date::local_seconds time) const {
+  // Every instant that the wall clock shows as `time` lies within the offset reach of `time`
+  // read as UTC; walk the periods over that stretch and keep those that contain one.
+  const date::sys_seconds as_utc{time.time_since_epoch()};
+  date::local_info result{};
+  int found = 0;
+  std::optional<date::sys_info> before_gap;
+  date::sys_info period = info_at(as_utc - kOffsetReach);
+  for (;;) {
+    const date::sys_seconds instant = as_utc - period.offset;
+    if (period.begin <= instant && instant < period.end) {
+      (found == 0 ? result.first : result.second) = period;
+      if (++found == 2) break;
+    } else if (instant >= period.end && found == 0) {
+      before_gap = period;  // the wall clock had not reached `time` when this period ended
+    } else if (instant < period.begin && found == 0 && before_gap) {
+      // It jumped over `time` at the start of this period.
+      result.result = date::local_info::nonexistent;
+      result.first = *before_gap;
+      result.second = period;
+      return result;
+    }
+    if (period.end >= kLatest || period.begin > as_utc + kOffsetReach) break;
+    period = info_at(period.end);
+  }
+  result.result = found == 2 ? date::local_info::ambiguous : date::local_info::unique;
+  return result;
+}
+
+const TimeZone* zone_from_file(const std::string& path, std::string_view name) {
+  ZoneRegistry& zones = registry();
+  const std::lock_guard lock(zones.mutex);
+  if (const auto found = zones.zones.find(path); found != zones.zones.end()) {
+    return found->second.get();
+  }
+  const auto bytes = read_small_file(path);
+  if (!bytes) return nullptr;
+  auto zone = TimeZone::from_tzif(std::string{name}, *bytes);
+  if (!zone) return nullptr;
+  auto kept = std::make_unique<const TimeZone>(std::move(*zone));
+  const TimeZone* pointer = kept.get();
+  zones.zones.emplace(path, std::move(kept));
+  return pointer;
+}
+
+const TimeZone* find_time_zone(std::string_view name) {
+  if (!is_plain_zone_name(name)) return nullptr;
+  std::string path{kZoneFolder};
+  path += '/';
+  path += name;
+  return zone_from_file(path, name);
+}
+
+}  // namespace glimra
