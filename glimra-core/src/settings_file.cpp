@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "glimra/json_text.h"
+#include "settings_keys.h"
 
 namespace glimra {
 namespace {
@@ -298,15 +299,18 @@ struct MemberOf<Value Record::*> {
   using record = Record;
 };
 
-template <auto member>
-constexpr auto field(std::string_view key, bool required = false) {
-  using Record = typename MemberOf<decltype(member)>::record;
-  return Field<Record>{key,
-                       [](Json& value, const KeyPath& at, Record& record) {
-                         return read_value(value, at, record.*member);
-                       },
-                       required};
-}
+// The Field of one key of settings_keys.h.
+struct MakeField {
+  template <auto member>
+  static constexpr auto field(std::string_view key, bool required) {
+    using Record = typename MemberOf<decltype(member)>::record;
+    return Field<Record>{key,
+                         [](Json& value, const KeyPath& at, Record& record) {
+                           return read_value(value, at, record.*member);
+                         },
+                         required};
+  }
+};
 
 template <typename Record, std::size_t N>
 std::string key_list(const std::array<Field<Record>, N>& fields) {
@@ -343,27 +347,14 @@ Status read_record(Json& value, const KeyPath& at, Record& out,
   return {};
 }
 
-constexpr std::array kDayFields{field<&DaySettings::start>("start"),
-                                field<&DaySettings::end>("end")};
-constexpr std::array kWeekFields{field<&WeekSettings::startsOn>("startsOn")};
-constexpr std::array kQuarterFields{field<&QuarterSettings::cycle>("cycle")};
-constexpr std::array kSolarFields{field<&SolarSettings::enabled>("enabled"),
-                                  field<&SolarSettings::latitude>("latitude"),
-                                  field<&SolarSettings::longitude>("longitude")};
-constexpr std::array kLifeFields{field<&LifeSettings::birthDate>("birthDate"),
-                                 field<&LifeSettings::country>("country"),
-                                 field<&LifeSettings::expectancyYears>("expectancyYears")};
-constexpr std::array kMacOsFields{field<&MacOsSettings::accent>("accent"),
-                                  field<&MacOsSettings::precision>("precision"),
-                                  field<&MacOsSettings::showRemaining>("showRemaining"),
-                                  field<&MacOsSettings::statusItemSource>("statusItemSource")};
-constexpr std::array kTuiFields{field<&TuiSettings::theme>("theme"),
-                                field<&TuiSettings::motion>("motion")};
-constexpr std::array kCheckFields{
-    field<&InteractionCheck::timestamp>("timestamp", true),
-    field<&InteractionCheck::source>("source", true),
-    field<&InteractionCheck::appName>("appName"),
-    field<&InteractionCheck::bundleIdentifier>("bundleIdentifier")};
+constexpr auto kDayFields = settings_keys::day<MakeField>();
+constexpr auto kWeekFields = settings_keys::week<MakeField>();
+constexpr auto kQuarterFields = settings_keys::quarter<MakeField>();
+constexpr auto kSolarFields = settings_keys::solar<MakeField>();
+constexpr auto kLifeFields = settings_keys::life<MakeField>();
+constexpr auto kMacOsFields = settings_keys::mac_os<MakeField>();
+constexpr auto kTuiFields = settings_keys::tui<MakeField>();
+constexpr auto kCheckFields = settings_keys::check<MakeField>();
 
 Status read_value(Json& value, const KeyPath& at, DaySettings& out) {
   return read_record(value, at, out, kDayFields);
@@ -390,22 +381,13 @@ Status read_value(Json& value, const KeyPath& at, InteractionCheck& out) {
   return read_record(value, at, out, kCheckFields);
 }
 
-constexpr std::array kAwarenessFields{
-    field<&AwarenessSettings::thresholdMinutes>("thresholdMinutes"),
-    field<&AwarenessSettings::collapsedSources>("collapsedSources"),
-    field<&AwarenessSettings::checks>("checks")};
+constexpr auto kAwarenessFields = settings_keys::awareness<MakeField>();
 
 Status read_value(Json& value, const KeyPath& at, AwarenessSettings& out) {
   return read_record(value, at, out, kAwarenessFields);
 }
 
-constexpr std::array kSettingsFields{
-    field<&Settings::version>("version"),   field<&Settings::timeZone>("timeZone"),
-    field<&Settings::day>("day"),           field<&Settings::week>("week"),
-    field<&Settings::quarter>("quarter"),   field<&Settings::solar>("solar"),
-    field<&Settings::life>("life"),         field<&Settings::visible>("visible"),
-    field<&Settings::macOS>("macOS"),       field<&Settings::tui>("tui"),
-    field<&Settings::awareness>("awareness")};
+constexpr auto kSettingsFields = settings_keys::settings<MakeField>();
 
 // The JSON reader's own description, without its "[json.exception.parse_error.101] " tag.
 std::string parser_detail(const Json::exception& error) {

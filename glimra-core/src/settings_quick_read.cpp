@@ -11,6 +11,7 @@
 
 #include "glimra/settings_file.h"
 #include "json_cursor.h"
+#include "settings_keys.h"
 
 namespace glimra {
 namespace {
@@ -126,13 +127,16 @@ struct MemberOf<Value Record::*> {
   using record = Record;
 };
 
-template <auto member>
-constexpr auto field(std::string_view key, bool required = false) {
-  using Record = typename MemberOf<decltype(member)>::record;
-  return Field<Record>{
-      key, [](JsonCursor& cursor, Record& record) { return read_value(cursor, record.*member); },
-      required};
-}
+// The Field of one key of settings_keys.h.
+struct MakeField {
+  template <auto member>
+  static constexpr auto field(std::string_view key, bool required) {
+    using Record = typename MemberOf<decltype(member)>::record;
+    return Field<Record>{
+        key, [](JsonCursor& cursor, Record& record) { return read_value(cursor, record.*member); },
+        required};
+  }
+};
 
 // The members over the record's defaults. An unknown key, a key given twice and a missing
 // required key are all left to the full reader.
@@ -172,27 +176,14 @@ bool read_record(JsonCursor& cursor, Record& out, const std::array<Field<Record>
   return read_record(cursor, out, fields, seen);
 }
 
-constexpr std::array kDayFields{field<&DaySettings::start>("start"),
-                                field<&DaySettings::end>("end")};
-constexpr std::array kWeekFields{field<&WeekSettings::startsOn>("startsOn")};
-constexpr std::array kQuarterFields{field<&QuarterSettings::cycle>("cycle")};
-constexpr std::array kSolarFields{field<&SolarSettings::enabled>("enabled"),
-                                  field<&SolarSettings::latitude>("latitude"),
-                                  field<&SolarSettings::longitude>("longitude")};
-constexpr std::array kLifeFields{field<&LifeSettings::birthDate>("birthDate"),
-                                 field<&LifeSettings::country>("country"),
-                                 field<&LifeSettings::expectancyYears>("expectancyYears")};
-constexpr std::array kMacOsFields{field<&MacOsSettings::accent>("accent"),
-                                  field<&MacOsSettings::precision>("precision"),
-                                  field<&MacOsSettings::showRemaining>("showRemaining"),
-                                  field<&MacOsSettings::statusItemSource>("statusItemSource")};
-constexpr std::array kTuiFields{field<&TuiSettings::theme>("theme"),
-                                field<&TuiSettings::motion>("motion")};
-constexpr std::array kCheckFields{
-    field<&InteractionCheck::timestamp>("timestamp", true),
-    field<&InteractionCheck::source>("source", true),
-    field<&InteractionCheck::appName>("appName"),
-    field<&InteractionCheck::bundleIdentifier>("bundleIdentifier")};
+constexpr auto kDayFields = settings_keys::day<MakeField>();
+constexpr auto kWeekFields = settings_keys::week<MakeField>();
+constexpr auto kQuarterFields = settings_keys::quarter<MakeField>();
+constexpr auto kSolarFields = settings_keys::solar<MakeField>();
+constexpr auto kLifeFields = settings_keys::life<MakeField>();
+constexpr auto kMacOsFields = settings_keys::mac_os<MakeField>();
+constexpr auto kTuiFields = settings_keys::tui<MakeField>();
+constexpr auto kCheckFields = settings_keys::check<MakeField>();
 
 bool read_value(JsonCursor& cursor, DaySettings& out) {
   return read_record(cursor, out, kDayFields);
@@ -219,22 +210,13 @@ bool read_value(JsonCursor& cursor, InteractionCheck& out) {
   return read_record(cursor, out, kCheckFields);
 }
 
-constexpr std::array kAwarenessFields{
-    field<&AwarenessSettings::thresholdMinutes>("thresholdMinutes"),
-    field<&AwarenessSettings::collapsedSources>("collapsedSources"),
-    field<&AwarenessSettings::checks>("checks")};
+constexpr auto kAwarenessFields = settings_keys::awareness<MakeField>();
 
 bool read_value(JsonCursor& cursor, AwarenessSettings& out) {
   return read_record(cursor, out, kAwarenessFields);
 }
 
-constexpr std::array kSettingsFields{
-    field<&Settings::version>("version"),   field<&Settings::timeZone>("timeZone"),
-    field<&Settings::day>("day"),           field<&Settings::week>("week"),
-    field<&Settings::quarter>("quarter"),   field<&Settings::solar>("solar"),
-    field<&Settings::life>("life"),         field<&Settings::visible>("visible"),
-    field<&Settings::macOS>("macOS"),       field<&Settings::tui>("tui"),
-    field<&Settings::awareness>("awareness")};
+constexpr auto kSettingsFields = settings_keys::settings<MakeField>();
 constexpr std::size_t kAwarenessIndex = kSettingsFields.size() - 1;
 
 // Row keys of an earlier layout, which the full reader clears away.
