@@ -4,7 +4,6 @@
 // been since the one before the last, measured against the waking day and the reminder interval.
 
 #include <cstddef>
-#include <span>
 #include <vector>
 
 #include "glimra/local_time.h"
@@ -13,11 +12,6 @@
 #include "tui/widgets.h"
 
 namespace glimra::tui {
-
-// The timestamps (seconds since 1970) of the check-ins whose local date in the zone of `now` is
-// the date of `now`, ascending. A timestamp is read as whole milliseconds, truncated.
-std::vector<double> todays_check_in_times(std::span<const InteractionCheck> checks,
-                                          const ZonedTime& now);
 
 // Minutes from `day.start` to `day.end`, across midnight when the end is not after the start;
 // a whole day when either does not read as "HH:MM".

@@ -5,11 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <compare>
 #include <cstddef>
-#include <limits>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,61 +14,11 @@
 
 #include "duration_text.h"
 #include "glimra/time_text.h"
+#include "tui/todays_checks.h"
 #include "tui/widgets.h"
 
 namespace glimra::tui {
 namespace {
-
-using std::chrono::milliseconds;
-
-// One check of today with its local reading.
-struct TodayCheck {
-  const InteractionCheck* check;
-  ZonedMillis local;
-};
-
-// Seconds as whole milliseconds, truncated. The log is written by other programs too, so any
-// double may turn up: not-a-number counts as 0, and values past the 64-bit range saturate
-// (converting them would be undefined).
-std::int64_t whole_millis(double seconds) {
-  const double millis = seconds * 1000.0;
-  constexpr double two_to_63 = 9223372036854775808.0;
-  if (millis != millis) return 0;
-  if (millis >= two_to_63) return std::numeric_limits<std::int64_t>::max();
-  if (millis < -two_to_63) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(millis);
-}
-
-// The instants whose local date the calendar can name in any zone: a day inside the years that
-// year_month_day holds, so that no offset pushes the date out of them.
-constexpr MillisInstant kEarliest{date::sys_days{date::year::min() / 1 / 2}};
-constexpr MillisInstant kLatest{date::sys_days{date::year::max() / 12 / 30}};
-
-std::optional<ZonedMillis> local_reading(double timestamp, const TimeZone* zone) {
-  const MillisInstant instant{milliseconds{whole_millis(timestamp)}};
-  if (instant < kEarliest || instant > kLatest) return std::nullopt;
-  return ZonedMillis{zone, instant};
-}
-
-date::local_days local_date(const ZonedMillis& time) {
-  return date::floor<date::days>(time.get_local_time());
-}
-
-// Oldest first. Equal timestamps keep the order of the log.
-std::vector<TodayCheck> checks_of_today(const Settings& settings, const ZonedTime& now) {
-  const TimeZone* zone = now.get_time_zone();
-  const date::local_days today = date::floor<date::days>(now.get_local_time());
-  std::vector<TodayCheck> today_checks;
-  for (const InteractionCheck& check : settings.awareness.checks) {
-    const auto local = local_reading(check.timestamp, zone);
-    if (local && local_date(*local) == today) today_checks.push_back({&check, *local});
-  }
-  std::stable_sort(today_checks.begin(), today_checks.end(),
-                   [](const TodayCheck& a, const TodayCheck& b) {
-                     return std::strong_order(a.check->timestamp, b.check->timestamp) < 0;
-                   });
-  return today_checks;
-}
 
 std::string average_gap(const std::vector<TodayCheck>& checks) {
   if (checks.size() < 2) return "\u2014";
@@ -85,7 +32,8 @@ std::string histogram(const std::vector<TodayCheck>& checks) {
   std::array<unsigned, 24> counts{};
   for (const TodayCheck& today : checks) {
     const auto local = today.local.get_local_time();
-    const auto hour = date::floor<std::chrono::hours>(local - local_date(today.local)).count();
+    const auto hour =
+        date::floor<std::chrono::hours>(local - date::floor<date::days>(local)).count();
     ++counts[static_cast<std::size_t>(std::clamp<decltype(hour)>(hour, 0, 23))];
   }
   const unsigned largest = *std::max_element(counts.begin(), counts.end());
@@ -190,7 +138,8 @@ std::vector<Line> history_lines(const std::vector<TodayCheck>& checks, const Pal
 std::uint16_t draw_history_view(Buffer& buffer, Rect area, const Settings& settings,
                                 const Palette& palette, std::uint16_t scroll,
                                 const ZonedTime& now) {
-  const std::vector<Line> lines = history_lines(checks_of_today(settings, now), palette);
+  const std::vector<Line> lines =
+      history_lines(todays_checks(settings.awareness.checks, now, NotANumber::Epoch), palette);
   const Block block{" history ", 1, Style{}, Style{}};
   const Rect content = block_inner(block, area);
   // Scrolling stops at the last screenful; the loop stores the offset back, so PgDn pressed

@@ -513,24 +513,6 @@ TEST(MainView, NoBannerWithoutACheckInToday) {
   EXPECT_EQ(block_rows(scene.draw(86, 28)), Rows{});
 }
 
-TEST(TodaysCheckIns, LocalDateOfTheTruncatedMillisecond) {
-  // Midnight in Berlin on June 2 is 22:00 UTC on June 1.
-  const double midnight = 1748815200.0;
-  const std::vector<InteractionCheck> checks{
-      check_at(midnight + 86400.0),    // tomorrow's midnight
-      check_at(midnight - 0.0004),     // 23:59:59.9996, truncated to .999: yesterday
-      check_at(midnight + 86399.999),  // the last millisecond of today
-      check_at(midnight),
-      check_at(std::numeric_limits<double>::infinity()),
-  };
-  EXPECT_EQ(todays_check_in_times(checks, at(kZone, kNow)),
-            (std::vector<double>{midnight, midnight + 86399.999}));
-  // The same instants read in another zone fall on other dates.
-  const ZonedTime tokyo{glimra::testing::zone("Asia/Tokyo"), at(kZone, kNow).get_sys_time()};
-  EXPECT_EQ(todays_check_in_times(checks, tokyo),
-            (std::vector<double>{midnight - 0.0004, midnight}));
-}
-
 TEST(MainView, ScrollIsLimitedToTheLastLine) {
   Scene scene;
   scene.snapshot.rows = {day_row(), week_row(), quarter_row(), year_row()};
