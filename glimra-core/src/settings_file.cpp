@@ -347,47 +347,13 @@ Status read_record(Json& value, const KeyPath& at, Record& out,
   return {};
 }
 
-constexpr auto kDayFields = settings_keys::day<MakeField>();
-constexpr auto kWeekFields = settings_keys::week<MakeField>();
-constexpr auto kQuarterFields = settings_keys::quarter<MakeField>();
-constexpr auto kSolarFields = settings_keys::solar<MakeField>();
-constexpr auto kLifeFields = settings_keys::life<MakeField>();
-constexpr auto kMacOsFields = settings_keys::mac_os<MakeField>();
-constexpr auto kTuiFields = settings_keys::tui<MakeField>();
-constexpr auto kCheckFields = settings_keys::check<MakeField>();
-
-Status read_value(Json& value, const KeyPath& at, DaySettings& out) {
-  return read_record(value, at, out, kDayFields);
-}
-Status read_value(Json& value, const KeyPath& at, WeekSettings& out) {
-  return read_record(value, at, out, kWeekFields);
-}
-Status read_value(Json& value, const KeyPath& at, QuarterSettings& out) {
-  return read_record(value, at, out, kQuarterFields);
-}
-Status read_value(Json& value, const KeyPath& at, SolarSettings& out) {
-  return read_record(value, at, out, kSolarFields);
-}
-Status read_value(Json& value, const KeyPath& at, LifeSettings& out) {
-  return read_record(value, at, out, kLifeFields);
-}
-Status read_value(Json& value, const KeyPath& at, MacOsSettings& out) {
-  return read_record(value, at, out, kMacOsFields);
-}
-Status read_value(Json& value, const KeyPath& at, TuiSettings& out) {
-  return read_record(value, at, out, kTuiFields);
-}
-Status read_value(Json& value, const KeyPath& at, InteractionCheck& out) {
-  return read_record(value, at, out, kCheckFields);
+template <settings_keys::Record Record>
+Status read_value(Json& value, const KeyPath& at, Record& out) {
+  static constexpr auto kFields = settings_keys::Keys<Record>::template list<MakeField>();
+  return read_record(value, at, out, kFields);
 }
 
-constexpr auto kAwarenessFields = settings_keys::awareness<MakeField>();
-
-Status read_value(Json& value, const KeyPath& at, AwarenessSettings& out) {
-  return read_record(value, at, out, kAwarenessFields);
-}
-
-constexpr auto kSettingsFields = settings_keys::settings<MakeField>();
+constexpr auto kSettingsFields = settings_keys::Keys<Settings>::list<MakeField>();
 
 // The JSON reader's own description, without its "[json.exception.parse_error.101] " tag.
 std::string parser_detail(const Json::exception& error) {

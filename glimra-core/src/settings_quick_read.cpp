@@ -19,15 +19,8 @@ namespace {
 constexpr std::string_view kLegacyKeyPrefix = "counter:";
 
 // The records, declared before the templates that reach them through their members.
-bool read_value(JsonCursor& cursor, DaySettings& out);
-bool read_value(JsonCursor& cursor, WeekSettings& out);
-bool read_value(JsonCursor& cursor, QuarterSettings& out);
-bool read_value(JsonCursor& cursor, SolarSettings& out);
-bool read_value(JsonCursor& cursor, LifeSettings& out);
-bool read_value(JsonCursor& cursor, MacOsSettings& out);
-bool read_value(JsonCursor& cursor, TuiSettings& out);
-bool read_value(JsonCursor& cursor, InteractionCheck& out);
-bool read_value(JsonCursor& cursor, AwarenessSettings& out);
+template <settings_keys::Record Record>
+bool read_value(JsonCursor& cursor, Record& out);
 
 bool starts_value(JsonCursor& cursor, char first) {
   cursor.skip_space();
@@ -176,47 +169,13 @@ bool read_record(JsonCursor& cursor, Record& out, const std::array<Field<Record>
   return read_record(cursor, out, fields, seen);
 }
 
-constexpr auto kDayFields = settings_keys::day<MakeField>();
-constexpr auto kWeekFields = settings_keys::week<MakeField>();
-constexpr auto kQuarterFields = settings_keys::quarter<MakeField>();
-constexpr auto kSolarFields = settings_keys::solar<MakeField>();
-constexpr auto kLifeFields = settings_keys::life<MakeField>();
-constexpr auto kMacOsFields = settings_keys::mac_os<MakeField>();
-constexpr auto kTuiFields = settings_keys::tui<MakeField>();
-constexpr auto kCheckFields = settings_keys::check<MakeField>();
-
-bool read_value(JsonCursor& cursor, DaySettings& out) {
-  return read_record(cursor, out, kDayFields);
-}
-bool read_value(JsonCursor& cursor, WeekSettings& out) {
-  return read_record(cursor, out, kWeekFields);
-}
-bool read_value(JsonCursor& cursor, QuarterSettings& out) {
-  return read_record(cursor, out, kQuarterFields);
-}
-bool read_value(JsonCursor& cursor, SolarSettings& out) {
-  return read_record(cursor, out, kSolarFields);
-}
-bool read_value(JsonCursor& cursor, LifeSettings& out) {
-  return read_record(cursor, out, kLifeFields);
-}
-bool read_value(JsonCursor& cursor, MacOsSettings& out) {
-  return read_record(cursor, out, kMacOsFields);
-}
-bool read_value(JsonCursor& cursor, TuiSettings& out) {
-  return read_record(cursor, out, kTuiFields);
-}
-bool read_value(JsonCursor& cursor, InteractionCheck& out) {
-  return read_record(cursor, out, kCheckFields);
+template <settings_keys::Record Record>
+bool read_value(JsonCursor& cursor, Record& out) {
+  static constexpr auto kFields = settings_keys::Keys<Record>::template list<MakeField>();
+  return read_record(cursor, out, kFields);
 }
 
-constexpr auto kAwarenessFields = settings_keys::awareness<MakeField>();
-
-bool read_value(JsonCursor& cursor, AwarenessSettings& out) {
-  return read_record(cursor, out, kAwarenessFields);
-}
-
-constexpr auto kSettingsFields = settings_keys::settings<MakeField>();
+constexpr auto kSettingsFields = settings_keys::Keys<Settings>::list<MakeField>();
 constexpr std::size_t kAwarenessIndex = kSettingsFields.size() - 1;
 
 // Row keys of an earlier layout, which the full reader clears away.
