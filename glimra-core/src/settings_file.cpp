@@ -292,18 +292,11 @@ struct Field {
   bool required = false;
 };
 
-template <typename Member>
-struct MemberOf;
-template <typename Record, typename Value>
-struct MemberOf<Value Record::*> {
-  using record = Record;
-};
-
 // The Field of one key of settings_keys.h.
 struct MakeField {
   template <auto member>
   static constexpr auto field(std::string_view key, bool required) {
-    using Record = typename MemberOf<decltype(member)>::record;
+    using Record = settings_keys::RecordOf<member>;
     return Field<Record>{key,
                          [](Json& value, const KeyPath& at, Record& record) {
                            return read_value(value, at, record.*member);

@@ -18,6 +18,16 @@ namespace glimra::settings_keys {
 template <typename T>
 struct Keys;
 
+// The record that `member`, a pointer to one of its members, belongs to.
+template <typename Member>
+struct MemberPointerTraits;
+template <typename Record, typename Value>
+struct MemberPointerTraits<Value Record::*> {
+  using record = Record;
+};
+template <auto member>
+using RecordOf = typename MemberPointerTraits<decltype(member)>::record;
+
 // A record of the settings file: an object read key by key.
 template <typename T>
 concept Record = requires {
