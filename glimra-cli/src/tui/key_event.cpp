@@ -9,9 +9,9 @@
 namespace glimra::tui {
 namespace {
 
-constexpr std::array<std::string_view, 16> kCodeNames{
-    "Char",  "Enter", "Backspace", "Tab",    "Esc",      "Up",     "Down",   "Left",
-    "Right", "Home",  "End",       "PageUp", "PageDown", "Insert", "Delete", "F"};
+constexpr std::array<std::string_view, 17> kCodeNames{
+    "Char",  "Enter", "Backspace", "Tab",    "Esc",      "Up",     "Down",   "Left",   "Right",
+    "Home",  "End",   "PageUp",    "PageDown", "Insert", "Delete", "F",      "Paste"};
 
 }  // namespace
 
@@ -30,6 +30,8 @@ std::string describe(const KeyEvent& event) {
     }
   } else if (event.code == KeyCode::Function) {
     text += fmt::format("F{}", event.function);
+  } else if (event.code == KeyCode::Paste) {
+    text += fmt::format("Paste \"{}\"", event.text);
   } else {
     text += kCodeNames[static_cast<std::size_t>(event.code)];
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 namespace glimra::tui {
 
@@ -25,6 +26,7 @@ enum class KeyCode : std::uint8_t {
   Insert,
   Delete,
   Function,  // F1 to F12; see KeyEvent::function
+  Paste,     // text the terminal delivered as a bracketed paste; see KeyEvent::text
 };
 
 // Terminals that report key releases and auto-repeat say which one an event is; others send
@@ -45,18 +47,25 @@ struct KeyEvent {
   std::uint8_t function = 0;  // for KeyCode::Function: 1 for F1 and so on
   KeyModifiers modifiers;
   KeyKind kind = KeyKind::Press;
+  // For KeyCode::Paste: the pasted bytes as the terminal sent them (UTF-8, possibly with line
+  // breaks and other control characters). A paste is never a keystroke: whoever accepts text
+  // cleans it, everyone else ignores it.
+  std::string text;
 
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
-constexpr KeyEvent char_key(char32_t character, KeyModifiers modifiers = {}) {
-  return KeyEvent{KeyCode::Char, character, 0, modifiers, KeyKind::Press};
+inline KeyEvent char_key(char32_t character, KeyModifiers modifiers = {}) {
+  return KeyEvent{KeyCode::Char, character, 0, modifiers, KeyKind::Press, {}};
 }
-constexpr KeyEvent special_key(KeyCode code, KeyModifiers modifiers = {}) {
-  return KeyEvent{code, 0, 0, modifiers, KeyKind::Press};
+inline KeyEvent special_key(KeyCode code, KeyModifiers modifiers = {}) {
+  return KeyEvent{code, 0, 0, modifiers, KeyKind::Press, {}};
 }
-constexpr KeyEvent function_key(std::uint8_t number, KeyModifiers modifiers = {}) {
-  return KeyEvent{KeyCode::Function, 0, number, modifiers, KeyKind::Press};
+inline KeyEvent function_key(std::uint8_t number, KeyModifiers modifiers = {}) {
+  return KeyEvent{KeyCode::Function, 0, number, modifiers, KeyKind::Press, {}};
+}
+inline KeyEvent paste_event(std::string text) {
+  return KeyEvent{KeyCode::Paste, 0, 0, {}, KeyKind::Press, std::move(text)};
 }
 
 // "Ctrl+Alt+'x'", "Up (release)", "F5": for test output.
