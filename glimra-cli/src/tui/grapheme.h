@@ -48,6 +48,8 @@ class GraphemeReader {
  public:
   explicit GraphemeReader(std::string_view text) : text_(text) {}
   std::optional<Grapheme> next();
+  // Bytes of the text read so far: the end of the last grapheme `next` gave.
+  std::size_t offset() const { return offset_; }
 
   // One code point with what the cluster rules need of it.
   struct CodePoint {
