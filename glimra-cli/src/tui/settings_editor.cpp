@@ -1,12 +1,12 @@
 #include "tui/settings_editor.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 
 #include "config_values.h"
+#include "glimra/json_text.h"
 #include "glimra/utf8.h"
 #include "tui/char_text.h"
+#include "tui/text_columns.h"
 
 namespace glimra::tui {
 namespace {
@@ -14,14 +14,13 @@ namespace {
 constexpr std::string_view kCursorMark = "▏";
 constexpr std::string_view kYearsSuffix = " years";
 
-// The shortest decimal text that reads back as the same number, without an exponent and
-// without decimals for a whole number (84.5, 35, 0.0001).
-std::string shortest_text(double value) {
-  std::array<char, 512> digits{};
-  const auto [end, error] =
-      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
-  if (error != std::errc{}) return {};
-  return std::string(digits.data(), end);
+// The number as the settings file writes it (shortest digits, an exponent for very large and
+// very small values: 5e-324 rather than hundreds of zeros), without the ".0" of a whole number,
+// which reads as noise in a field the user is about to type over (84, 84.5, 1e-7).
+std::string number_text(double value) {
+  std::string text = format_json_number(value);
+  if (text.ends_with(".0")) text.resize(text.size() - 2);
+  return text;
 }
 
 std::string initial_text(SettingsRow row, const Settings& settings) {
@@ -32,12 +31,12 @@ std::string initial_text(SettingsRow row, const Settings& settings) {
       return settings.day.end;
     case SettingsRow::Location:
       if (!settings.solar.latitude || !settings.solar.longitude) return {};
-      return shortest_text(*settings.solar.latitude) + ", " +
-             shortest_text(*settings.solar.longitude);
+      return number_text(*settings.solar.latitude) + ", " +
+             number_text(*settings.solar.longitude);
     case SettingsRow::BirthDate:
       return settings.life.birthDate.value_or("");
     case SettingsRow::LifeExpectancy:
-      return shortest_text(settings.life.expectancyYears);
+      return number_text(settings.life.expectancyYears);
     default:
       return {};
   }
@@ -77,6 +76,48 @@ std::expected<Settings, std::string> with_expectancy(std::string_view text, Sett
   return settings;
 }
 
+// Removes the characters from `first` up to `last` and leaves the cursor at `first`.
+void erase_chars(SettingsEditor& editor, std::size_t first, std::size_t last) {
+  const std::size_t start = char_offset(editor.text, first);
+  editor.text.erase(start, char_offset(editor.text, last) - start);
+  editor.cursor = first;
+}
+
+bool is_space_at(std::string_view text, std::size_t index) {
+  const auto decoded = decode_utf8_at(text, char_offset(text, index));
+  return decoded && is_unicode_white_space(decoded->value);
+}
+
+// The shell's line-editing keys, which hands type without thinking; any other letter held with
+// Ctrl is a command the editor does not know, and it types nothing.
+void edit_with_ctrl(SettingsEditor& editor, char32_t letter) {
+  switch (letter) {
+    case 'a':
+    case 'A':
+      editor.cursor = 0;
+      return;
+    case 'e':
+    case 'E':
+      editor.cursor = char_count(editor.text);
+      return;
+    case 'u':
+    case 'U':
+      erase_chars(editor, 0, editor.cursor);
+      return;
+    case 'w':
+    case 'W': {
+      // Back over the spaces before the cursor, then over the word before them.
+      std::size_t start = editor.cursor;
+      while (start > 0 && is_space_at(editor.text, start - 1)) --start;
+      while (start > 0 && !is_space_at(editor.text, start - 1)) --start;
+      erase_chars(editor, start, editor.cursor);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 SettingsEditor open_editor(SettingsRow row, const Settings& settings) {
@@ -104,22 +145,23 @@ std::string_view editor_hint(SettingsRow row) {
 EditorKeyResult handle_editor_key(SettingsEditor& editor, const KeyEvent& key) {
   const std::size_t length = char_count(editor.text);
   editor.cursor = std::min(editor.cursor, length);
+  if (const std::string typed = typed_text(key); !typed.empty()) {
+    editor.text.insert(char_offset(editor.text, editor.cursor), typed);
+    editor.cursor += char_count(typed);
+    return EditorKeyResult::Handled;
+  }
   switch (key.code) {
     case KeyCode::Char:
-      editor.text.insert(char_offset(editor.text, editor.cursor), utf8_of(key.character));
-      ++editor.cursor;
+      if (key.modifiers.ctrl && !key.modifiers.alt) edit_with_ctrl(editor, key.character);
       break;
     case KeyCode::Backspace:
       // The character before the cursor is the one at the cursor once it has moved back.
       if (editor.cursor == 0) break;
       --editor.cursor;
       [[fallthrough]];
-    case KeyCode::Delete: {
-      if (editor.cursor == length) break;
-      const std::size_t start = char_offset(editor.text, editor.cursor);
-      editor.text.erase(start, char_offset(editor.text, editor.cursor + 1) - start);
+    case KeyCode::Delete:
+      if (editor.cursor < length) erase_chars(editor, editor.cursor, editor.cursor + 1);
       break;
-    }
     case KeyCode::Left:
       if (editor.cursor > 0) --editor.cursor;
       break;
@@ -171,6 +213,17 @@ std::string text_with_cursor(const SettingsEditor& editor) {
   std::string shown = editor.text;
   shown.insert(char_offset(shown, editor.cursor), kCursorMark);
   return shown;
+}
+
+std::string text_with_cursor(const SettingsEditor& editor, std::size_t columns) {
+  const std::string shown = text_with_cursor(editor);
+  if (display_width(shown) <= columns) return shown;
+  // Columns up to and including the mark; what lies beyond `columns` slides out at the left.
+  const std::string_view before(shown.data(), char_offset(shown, editor.cursor));
+  const std::size_t through_mark = display_width(before) + display_width(kCursorMark);
+  const std::string_view rest =
+      through_mark > columns ? drop_columns(shown, through_mark - columns) : shown;
+  return std::string(take_columns(rest, columns));
 }
 
 }  // namespace glimra::tui

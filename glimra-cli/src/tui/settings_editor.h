@@ -42,4 +42,9 @@ std::expected<Settings, std::string> settings_with_text(SettingsRow row, std::st
 // The text with the cursor mark "▏" at the cursor.
 std::string text_with_cursor(const SettingsEditor& editor);
 
+// The same within `columns` terminal columns: the whole text when it fits, otherwise the text
+// slides sideways so that the mark stays in view (at the right edge when the cursor is past
+// it, which shows the end of what is being typed).
+std::string text_with_cursor(const SettingsEditor& editor, std::size_t columns);
+
 }  // namespace glimra::tui

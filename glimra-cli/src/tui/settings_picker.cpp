@@ -10,6 +10,7 @@
 #include "glimra/life.h"
 #include "glimra/utf8.h"
 #include "tui/char_text.h"
+#include "tui/text_columns.h"
 #include "tui/widgets.h"
 
 namespace glimra::tui {
@@ -128,6 +129,15 @@ std::size_t first_shown(std::size_t count, std::size_t shown, std::size_t select
   return std::min(last_start, centred);
 }
 
+constexpr std::string_view kFilterLabel = "Filter: ";
+
+// The filter's end when it is wider than its place: the last characters typed stay in view.
+std::string filter_shown(std::string_view filter, std::size_t columns) {
+  if (filter.empty()) return "all";
+  const std::size_t width = display_width(filter);
+  return std::string(width > columns ? drop_columns(filter, width - columns) : filter);
+}
+
 }  // namespace
 
 std::span<const PickerOption> picker_options(SettingsRow row) {
@@ -176,11 +186,12 @@ SettingsPicker open_picker(SettingsRow row, const Settings& settings) {
 }
 
 PickerKeyResult handle_picker_key(SettingsPicker& picker, const KeyEvent& key) {
+  if (const std::string typed = typed_text(key); !typed.empty()) {
+    picker.filter += typed;
+    picker.highlight = 0;
+    return PickerKeyResult::Handled;
+  }
   switch (key.code) {
-    case KeyCode::Char:
-      picker.filter += utf8_of(key.character);
-      picker.highlight = 0;
-      break;
     case KeyCode::Backspace:
       picker.filter.erase(char_offset(picker.filter, last_index(char_count(picker.filter))));
       picker.highlight = 0;
@@ -276,10 +287,12 @@ void draw_picker_window(Buffer& buffer, Rect frame, const SettingsPicker& picker
   const Rect inside = block_inner(block, window);
 
   const Style muted{palette.muted, false};
+  const std::size_t filter_columns =
+      inside.width > kFilterLabel.size() ? inside.width - kFilterLabel.size() : 0;
   std::vector<Line> lines;
-  lines.emplace_back(std::vector<Span>{
-      {"Filter: ", muted},
-      {picker.filter.empty() ? std::string("all") : picker.filter, Style{palette.text, false}}});
+  lines.emplace_back(
+      std::vector<Span>{{std::string(kFilterLabel), muted},
+                        {filter_shown(picker.filter, filter_columns), Style{palette.text, false}}});
   lines.emplace_back();
 
   const std::vector<PickerOption> options = filtered_options(picker.row, picker.filter);

@@ -147,6 +147,15 @@ std::expected<void, std::string> step_wall_time(std::string& time, int direction
   return {};
 }
 
+// One year less or more, kept within the steps' range of 1 to 150. The settings allow any
+// value above 0, so a value below 1 stays where it is on the way down instead of being raised
+// to 1: a step never moves a value the wrong way.
+double stepped_expectancy(double years, int direction) {
+  const double stepped = std::clamp(years + direction, kMinExpectancy, kMaxExpectancy);
+  if (direction < 0 ? stepped > years : stepped < years) return years;
+  return stepped;
+}
+
 }  // namespace
 
 std::string_view row_section(SettingsRow row) { return kRowInfo[row_index(row)].section; }
@@ -315,8 +324,7 @@ std::expected<Settings, std::string> step_setting(SettingsRow row, const Setting
       break;
     }
     case SettingsRow::LifeExpectancy:
-      changed.life.expectancyYears =
-          std::clamp(changed.life.expectancyYears + direction, kMinExpectancy, kMaxExpectancy);
+      changed.life.expectancyYears = stepped_expectancy(changed.life.expectancyYears, direction);
       break;
     case SettingsRow::Display:
       changed.macOS.showRemaining = !changed.macOS.showRemaining;

@@ -8,8 +8,7 @@
 
 #include "glimra/check_in.h"
 #include "glimra/config_store.h"
-#include "glimra/utf8.h"
-#include "tui/layout.h"
+#include "tui/text_columns.h"
 #include "tui/widgets.h"
 
 namespace glimra::tui {
@@ -21,13 +20,21 @@ constexpr std::size_t kLabelColumns = 20;
 
 constexpr std::string_view kLocationUnavailable =
     "Current location needs a platform location service; enter coordinates here";
+constexpr std::string_view kClearPrompt = "Press Enter again to clear all check history";
 
 SettingsRow selected_row(const SettingsScreen& screen) {
   return static_cast<SettingsRow>(std::min(screen.selected, kLastRow));
 }
 
+// Any other message takes the clearing prompt's place, and with it the confirmation: an Enter
+// on "Check history" then asks again.
 void say(SettingsScreen& screen, std::string text, bool is_error) {
   screen.message = SettingsMessage{std::move(text), is_error};
+  screen.clear_armed = false;
+}
+
+bool clear_prompt_fits(const SettingsScreen& screen) {
+  return display_width(kClearPrompt) <= screen.message_columns;
 }
 
 // The check history is saved as it is: the save itself tells whether another writer has
@@ -63,11 +70,18 @@ void step_selected(SettingsScreen& screen, Settings& live, const std::filesystem
 }
 
 // The first Enter arms, the second clears; a failed clear stays armed so that Enter retries.
+// Both need the prompt on the screen: on a frame too small for it, Enter does neither, and a
+// prompt the frame has lost is withdrawn rather than left to be answered unseen.
 void clear_history(SettingsScreen& screen, Settings& live, const std::filesystem::path& path) {
+  if (!clear_prompt_fits(screen)) {
+    screen.clear_armed = false;
+    if (screen.message && screen.message->text == kClearPrompt) screen.message.reset();
+  }
   if (screen.clear_armed) {
     auto cleared = clear_check_history(path, live);
     if (!cleared) {
       say(screen, std::move(cleared.error()), true);
+      screen.clear_armed = true;
       return;
     }
     live = std::move(*cleared);
@@ -79,8 +93,9 @@ void clear_history(SettingsScreen& screen, Settings& live, const std::filesystem
     say(screen, "Check history is already empty", false);
     return;
   }
+  if (!clear_prompt_fits(screen)) return;
+  say(screen, std::string(kClearPrompt), true);
   screen.clear_armed = true;
-  say(screen, "Press Enter again to clear all check history", true);
 }
 
 void enter_on_selected(SettingsScreen& screen, Settings& live, const std::filesystem::path& path) {
@@ -109,8 +124,10 @@ void move_selection(SettingsScreen& screen, std::size_t row, bool disarms_clear)
   if (disarms_clear) screen.clear_armed = false;
 }
 
+// A letter held with Ctrl or Alt is another key: none of them has a meaning here.
 bool is_char(const KeyEvent& key, char32_t character) {
-  return key.code == KeyCode::Char && key.character == character;
+  return key.code == KeyCode::Char && key.character == character && !key.modifiers.ctrl &&
+         !key.modifiers.alt;
 }
 
 SettingsKeyResult handle_row_list_key(SettingsScreen& screen, Settings& live,
@@ -199,11 +216,9 @@ void handle_editor_key_press(SettingsScreen& screen, Settings& live,
 
 // Drawing.
 
+// The label padded to 20 columns, and always at least one space before the value.
 std::string padded_label(std::string_view label) {
-  std::string padded(label);
-  const std::size_t length = count_code_points(label);
-  if (length < kLabelColumns) padded.append(kLabelColumns - length, ' ');
-  return padded;
+  return pad_to_columns(label, std::max(kLabelColumns, display_width(label) + 1));
 }
 
 struct ListLines {
@@ -211,7 +226,8 @@ struct ListLines {
   std::size_t selected_line = 0;
 };
 
-ListLines list_lines(const Settings& live, const SettingsScreen& screen, const Palette& palette) {
+ListLines list_lines(const Settings& live, const SettingsScreen& screen, const Palette& palette,
+                     std::size_t width) {
   ListLines list;
   std::string_view section;
   const std::size_t selected = std::min(screen.selected, kLastRow);
@@ -225,11 +241,14 @@ ListLines list_lines(const Settings& live, const SettingsScreen& screen, const P
     if (is_selected) list.selected_line = list.lines.size();
     const Style name_style =
         is_selected ? Style{palette.accent, true} : Style{palette.muted, false};
-    std::string value =
-        is_selected && screen.editor ? text_with_cursor(*screen.editor) : row_value_text(row, live);
-    list.lines.emplace_back(std::vector<Span>{
-        {std::string(is_selected ? "› " : "  ") + padded_label(row_label(row)), name_style},
-        {std::move(value), Style{palette.text, is_selected}}});
+    std::string name = std::string(is_selected ? "› " : "  ") + padded_label(row_label(row));
+    const std::size_t name_width = display_width(name);
+    std::string value = is_selected && screen.editor
+                            ? text_with_cursor(*screen.editor,
+                                               width > name_width ? width - name_width : 0)
+                            : row_value_text(row, live);
+    list.lines.emplace_back(std::vector<Span>{{std::move(name), name_style},
+                                              {std::move(value), Style{palette.text, is_selected}}});
     list.lines.emplace_back();
   }
   return list;
@@ -260,6 +279,32 @@ Line message_line(const SettingsScreen& screen, const Palette& palette) {
   }
   return Line(screen.message->text,
               Style{screen.message->is_error ? kErrorColor : palette.muted, false});
+}
+
+// Top to bottom: header, list, hint, message. On a short frame the header's blank line goes
+// first, then the header, then the hint; the message line stays as long as anything does, so
+// a question asked there is seen wherever the list is.
+struct ScreenParts {
+  Rect header;
+  Rect list;
+  Rect hint;
+  Rect message;
+};
+
+ScreenParts screen_parts(Rect inside) {
+  const std::uint16_t lines = inside.height;
+  const std::uint16_t message = lines >= 1 ? 1 : 0;
+  const std::uint16_t hint = lines >= 3 ? 1 : 0;
+  const std::uint16_t header = lines >= 6 ? 3 : lines == 5 ? 2 : 0;
+  const auto list = static_cast<std::uint16_t>(lines - message - hint - header);
+  ScreenParts parts;
+  std::uint16_t y = inside.y;
+  for (auto [part, height] : {std::pair{&parts.header, header}, std::pair{&parts.list, list},
+                              std::pair{&parts.hint, hint}, std::pair{&parts.message, message}}) {
+    *part = Rect{inside.x, y, inside.width, height};
+    y = static_cast<std::uint16_t>(y + height);
+  }
+  return parts;
 }
 
 }  // namespace
@@ -293,25 +338,26 @@ SettingsKeyResult handle_settings_key(SettingsScreen& screen, Settings& live,
   return handle_row_list_key(screen, live, path, key);
 }
 
-void draw_settings_screen(Buffer& buffer, Rect area, const Settings& live,
-                          const SettingsScreen& screen, const Palette& palette) {
+void draw_settings_screen(Buffer& buffer, Rect area, const Settings& live, SettingsScreen& screen,
+                          const Palette& palette) {
   const Block block{" settings ", 2, {}, {}};
   render_block(block, area, buffer);
-  constexpr std::array kParts{Constraint::length(3), Constraint::min(1), Constraint::length(2)};
-  const std::vector<Rect> parts = split_vertical(block_inner(block, area), kParts);
+  const ScreenParts parts = screen_parts(block_inner(block, area));
 
   const std::array<Line, 2> header{
       Line("Glimra settings", Style{palette.text, true}),
       Line("Changes validate and save immediately", Style{palette.muted, false})};
-  render_paragraph(header, 0, parts[0], buffer);
+  render_paragraph(header, 0, parts.header, buffer);
 
-  const ListLines list = list_lines(live, screen, palette);
-  const std::size_t offset = list_offset(list.lines.size(), parts[1].height, list.selected_line);
-  render_paragraph(list.lines, static_cast<std::uint16_t>(offset), parts[1], buffer);
+  const ListLines list = list_lines(live, screen, palette, parts.list.width);
+  const std::size_t offset = list_offset(list.lines.size(), parts.list.height, list.selected_line);
+  render_paragraph(list.lines, static_cast<std::uint16_t>(offset), parts.list, buffer);
 
-  const std::array<Line, 2> footer{Line(hint_text(screen), Style{palette.muted, false}),
-                                   message_line(screen, palette)};
-  render_paragraph(footer, 0, parts[2], buffer);
+  const std::array hint{Line(hint_text(screen), Style{palette.muted, false})};
+  render_paragraph(hint, 0, parts.hint, buffer);
+  const std::array message{message_line(screen, palette)};
+  render_paragraph(message, 0, parts.message, buffer);
+  screen.message_columns = parts.message.empty() ? 0 : parts.message.width;
 
   if (screen.picker) draw_picker_window(buffer, area, *screen.picker, palette);
 }

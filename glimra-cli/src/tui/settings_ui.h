@@ -35,6 +35,10 @@ struct SettingsScreen {
   std::optional<SettingsPicker> picker;
   std::optional<SettingsMessage> message;
   bool clear_armed = false;  // after the first Enter on "Check history"
+  // Columns of the message line on the last frame drawn, 0 when the frame had no room for it.
+  // Clearing the check history asks there first, and a question nobody can read is no
+  // confirmation: Enter neither arms nor clears unless the whole question fits.
+  std::size_t message_columns = 0;
 };
 
 enum class SettingsKeyResult : std::uint8_t {
@@ -55,8 +59,9 @@ SettingsKeyResult handle_settings_key(SettingsScreen& screen, Settings& live,
 bool apply_change(SettingsScreen& screen, Settings& live, const std::filesystem::path& path,
                   Settings changed);
 
-// Draws the whole screen over `area`, with the picker's window on top while one is open.
-void draw_settings_screen(Buffer& buffer, Rect area, const Settings& live,
-                          const SettingsScreen& screen, const Palette& palette);
+// Draws the whole screen over `area`, with the picker's window on top while one is open, and
+// notes in `screen` how much of the message line the frame showed.
+void draw_settings_screen(Buffer& buffer, Rect area, const Settings& live, SettingsScreen& screen,
+                          const Palette& palette);
 
 }  // namespace glimra::tui

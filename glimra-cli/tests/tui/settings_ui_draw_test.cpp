@@ -10,7 +10,7 @@ using Rows = std::vector<std::string>;
 const Palette kColor = resolve_palette(Theme::Color, false);
 const Palette kGruvbox = resolve_palette(Theme::Gruvbox, false);
 
-Buffer draw(const SettingsScreen& screen, const Settings& settings = {},
+Buffer draw(SettingsScreen screen, const Settings& settings = {},
             Rect area = Rect{0, 0, 60, 20}, const Palette& palette = kColor) {
   Buffer buffer(area);
   draw_settings_screen(buffer, area, settings, screen, palette);
@@ -157,7 +157,7 @@ TEST(SettingsScreenDrawing, TheListScrollsToKeepTheSelectionNearTheMiddle) {
             }));
 
   // Line 26 of the list in 9 lines: the first line shown is 26 - 4. A label longer than its
-  // 20 columns is not cut.
+  // 20 columns is not cut, and a space still stands between it and the value.
   screen.selected = row_index(SettingsRow::SolarEnabled);
   EXPECT_EQ(rows(draw(screen), 6, 9),
             (Rows{
@@ -165,7 +165,7 @@ TEST(SettingsScreenDrawing, TheListScrollsToKeepTheSelectionNearTheMiddle) {
                 "│                                                          │",
                 "│  SUN                                                     │",
                 "│                                                          │",
-                "│  › Show sunrise and sunset[x]                            │",
+                "│  › Show sunrise and sunset [x]                           │",
                 "│                                                          │",
                 "│    Location            Not configured                    │",
                 "│                                                          │",
@@ -194,6 +194,70 @@ TEST(SettingsScreenDrawing, FooterHintsAndMessages) {
   EXPECT_EQ(style_at(buffer, 3, 16), (Style{kColor.muted, false}));
 }
 
+// On a short frame the header's blank line goes first, then the header, then the hint: the
+// message line stays wherever the list is drawn, so a question asked there is seen.
+TEST(SettingsScreenDrawing, ShortFramesKeepTheMessageLine) {
+  Settings settings;
+  settings.awareness.checks = {{1.0, "day", std::nullopt, std::nullopt}};
+  SettingsScreen screen;
+  screen.selected = row_index(SettingsRow::CheckHistory);
+  screen.message = SettingsMessage{"Press Enter again to clear all check history", true};
+  struct Case {
+    std::uint16_t height;
+    Rows inside;  // the rows between the top margin and the bottom margin
+  };
+  const std::vector<Case> cases{
+      {.height = 12,
+       .inside = {"│  Glimra settings                               │",
+                  "│  Changes validate and save immediately         │",
+                  "│                                                │",
+                  "│  › Check history       1 checks · Enter to cl  │",
+                  "│  ↑↓ navigate · ←→/Space change · Enter edit ·  │",
+                  "│  Press Enter again to clear all check history  │"}},
+      {.height = 11,
+       .inside = {"│  Glimra settings                               │",
+                  "│  Changes validate and save immediately         │",
+                  "│  › Check history       1 checks · Enter to cl  │",
+                  "│  ↑↓ navigate · ←→/Space change · Enter edit ·  │",
+                  "│  Press Enter again to clear all check history  │"}},
+      {.height = 10,
+       .inside = {"│  › Check history       1 checks · Enter to cl  │",
+                  "│                                                │",
+                  "│  ↑↓ navigate · ←→/Space change · Enter edit ·  │",
+                  "│  Press Enter again to clear all check history  │"}},
+      {.height = 9,
+       .inside = {"│  › Check history       1 checks · Enter to cl  │",
+                  "│  ↑↓ navigate · ←→/Space change · Enter edit ·  │",
+                  "│  Press Enter again to clear all check history  │"}},
+      {.height = 8,
+       .inside = {"│  › Check history       1 checks · Enter to cl  │",
+                  "│  Press Enter again to clear all check history  │"}},
+      {.height = 7, .inside = {"│  Press Enter again to clear all check history  │"}},
+  };
+  for (const Case& c : cases) {
+    const Rect area{0, 0, 50, c.height};
+    const Buffer buffer = draw(screen, settings, area);
+    EXPECT_EQ(rows(buffer, 3, c.inside.size()), c.inside) << describe_buffer(buffer);
+    EXPECT_EQ(style_at(buffer, 3, static_cast<std::uint16_t>(2 + c.inside.size())),
+              (Style{kErrorColor, false}))
+        << c.height;
+  }
+}
+
+TEST(SettingsScreenDrawing, TheFrameNotesTheMessageLinesColumns) {
+  const std::vector<std::pair<Rect, std::size_t>> cases{
+      {Rect{0, 0, 50, 24}, 44}, {Rect{0, 0, 80, 7}, 74}, {Rect{0, 0, 80, 6}, 0},
+      {Rect{0, 0, 6, 24}, 0},   {Rect{0, 0, 0, 0}, 0},
+  };
+  for (const auto& [area, columns] : cases) {
+    SettingsScreen screen;
+    screen.message_columns = 99;
+    Buffer buffer(area);
+    draw_settings_screen(buffer, area, Settings{}, screen, kColor);
+    EXPECT_EQ(screen.message_columns, columns) << area.width << "x" << area.height;
+  }
+}
+
 TEST(SettingsScreenDrawing, AnOpenEditorShowsItsTextWithTheCursorMark) {
   Settings settings;
   SettingsScreen screen;
@@ -210,6 +274,32 @@ TEST(SettingsScreenDrawing, AnOpenEditorShowsItsTextWithTheCursorMark) {
                                      "│  9 / 23                                                  │",
                                  }));
   EXPECT_EQ(style_at(buffer, 29, 10), (Style{kColor.text, true}));
+}
+
+// Laid out by columns: a wide character takes two, and the text slides sideways so that the
+// cursor mark stays on the row, with the border where it belongs.
+TEST(SettingsScreenDrawing, AnEditorTextWiderThanItsRowKeepsTheCursorInView) {
+  SettingsScreen screen;
+  screen.selected = row_index(SettingsRow::BirthDate);
+  screen.editor = SettingsEditor{SettingsRow::BirthDate, "東京東京東京東京東京東京東京東京東京東京", 20};
+  Buffer buffer = draw(screen, Settings{}, Rect{0, 0, 60, 20});
+  EXPECT_EQ(rows(buffer, 10, 1),
+            (Rows{"│  › Birth date          京東京東京東京東京東京東京東京▏   │"}))
+      << describe_buffer(buffer);
+  screen.editor->cursor = 0;
+  buffer = draw(screen, Settings{}, Rect{0, 0, 60, 20});
+  EXPECT_EQ(rows(buffer, 10, 1),
+            (Rows{"│  › Birth date          ▏東京東京東京東京東京東京東京東   │"}))
+      << describe_buffer(buffer);
+}
+
+TEST(SettingsScreenDrawing, APickerFilterWiderThanItsLineShowsItsEnd) {
+  SettingsScreen screen;
+  screen.selected = row_index(SettingsRow::Country);
+  screen.picker = open_picker(SettingsRow::Country, Settings{});
+  screen.picker->filter = "東京東京東京東京xyz";
+  const Buffer buffer = draw(screen, Settings{}, Rect{0, 0, 30, 12});
+  EXPECT_EQ(rows(buffer, 3, 1), (Rows{"│ │ Filter: 京東京東京xyz  │ │"})) << describe_buffer(buffer);
 }
 
 TEST(SettingsScreenDrawing, PickerWindowCentredOverTheScreen) {

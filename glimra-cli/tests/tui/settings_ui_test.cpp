@@ -25,6 +25,17 @@ SettingsMessage error(std::string text) { return {std::move(text), true}; }
 
 enum class Open { Nothing, Picker, Editor };
 
+constexpr Rect kFrame{0, 0, 80, 24};
+
+// What the loop does before every key: draws the screen, which notes what fits on it.
+void draw_frame(SettingsScreen& screen, const Settings& live, Rect frame = kFrame) {
+  Buffer buffer(frame);
+  draw_settings_screen(buffer, frame, live, screen, resolve_palette(Theme::Color, false));
+}
+
+KeyEvent ctrl(char32_t letter) { return char_key(letter, {.ctrl = true}); }
+KeyEvent alt(char32_t letter) { return char_key(letter, {.alt = true}); }
+
 // A key sequence on one row of a settings file, and what the file and the screen show after it.
 struct KeyCase {
   std::string_view name;
@@ -34,6 +45,7 @@ struct KeyCase {
   Change change;  // the file after, from the file before
   std::optional<SettingsMessage> message;
   Open open = Open::Nothing;
+  Rect frame = kFrame;  // the size of the screen the keys are pressed on
 };
 
 void run_cases(const std::vector<KeyCase>& cases) {
@@ -49,6 +61,7 @@ void run_cases(const std::vector<KeyCase>& cases) {
     SettingsScreen screen;
     screen.selected = row_index(c.row);
     for (const KeyEvent& key : c.keys) {
+      draw_frame(screen, live, c.frame);
       EXPECT_EQ(handle_settings_key(screen, live, path, key), SettingsKeyResult::Stay)
           << describe(key);
     }
@@ -137,6 +150,12 @@ TEST(SettingsScreenKeys, StepsOfEveryRow) {
       {"expectancy stops at 1", [](Settings& s) { s.life.expectancyYears = 1.5; },
        R::LifeExpectancy, {kLeft, kLeft}, [](Settings& s) { s.life.expectancyYears = 1; },
        saved()},
+      {"expectancy below 1 is not raised by Left",
+       [](Settings& s) { s.life.expectancyYears = 0.5; }, R::LifeExpectancy, {kLeft}, kAsIs,
+       saved()},
+      {"expectancy below 1 gains a year with Right",
+       [](Settings& s) { s.life.expectancyYears = 0.5; }, R::LifeExpectancy, {kRight},
+       [](Settings& s) { s.life.expectancyYears = 1.5; }, saved()},
       {"display toggles", kAsIs, R::Display, {kRight},
        [](Settings& s) { s.macOS.showRemaining = true; }, saved()},
       {"precision wraps from 3 to 0", [](Settings& s) { s.macOS.precision = 3; },
@@ -240,6 +259,12 @@ TEST(SettingsScreenKeys, Pickers) {
        info("Selection cancelled")},
       {"e and Esc close the picker, not the screen", kAsIs, R::Motion, keys({kEnter, "e", kEsc}),
        kAsIs, info("Selection cancelled")},
+      {"a paste filters as one line", gruvbox, R::Theme,
+       {kEnter, paste_event("TOK\r\nyo\x1b"), kEnter},
+       [](Settings& s) { s.tui.theme = Theme::TokyoNight; }, saved()},
+      {"Ctrl and Alt letters do not filter", kAsIs, R::Motion,
+       {kEnter, kDown, ctrl('f'), alt('f'), ctrl(' '), kEnter},
+       [](Settings& s) { s.tui.motion = Motion::Reduced; }, saved()},
   });
 }
 
@@ -352,6 +377,21 @@ TEST(SettingsScreenKeys, Editors) {
        kAsIs, info("Edit cancelled")},
       {"q, e, j and k are typed", kAsIs, R::BirthDate, keys({kEnter, "qejk", kEnter}), kAsIs,
        error("life.birthDate must use YYYY-MM-DD"), Open::Editor},
+      {"a paste is typed at the cursor as one line", kAsIs, R::Location,
+       keys({kEnter, "35.68, 139", paste_event("\r\n.7\t\x1b\x7f\u0085\u2028"), "6", kEnter}),
+       location, saved()},
+      {"the cursor moves past a paste", kAsIs, R::BirthDate,
+       keys({kEnter, "02-28", kHome, paste_event("19"), "90-", kEnter}), born, saved()},
+      {"Ctrl+A and Ctrl+E move to the start and the end", kAsIs, R::BirthDate,
+       keys({kEnter, "02-28", ctrl('a'), "1990-", ctrl('e'), kEnter}), born, saved()},
+      {"Ctrl+U deletes up to the cursor", kAsIs, R::BirthDate,
+       keys({kEnter, "xx1990-02-28", kHome, kRight, kRight, ctrl('u'), kEnter}), born, saved()},
+      {"Ctrl+W deletes the word before the cursor", kAsIs, R::Location,
+       keys({kEnter, "35.68, 139.76 north  ", ctrl('w'), kEnter}), location, saved()},
+      {"other Ctrl and Alt letters type nothing", kAsIs, R::BirthDate,
+       keys({kEnter, "1990-02-28", ctrl('b'), alt('a'), char_key('a', {.alt = true, .ctrl = true}),
+             alt('w'), ctrl(' '), kEnter}),
+       born, saved()},
       {"arrows and Delete move and remove by characters", kAsIs, R::DayStart,
        keys({kEnter, kHome, kDelete, "1", kEnd, kLeft, kLeft, kLeft, kBackspace, "9", kUp, kDown,
              kPageUp, kTab, kEnter}),
@@ -378,6 +418,30 @@ TEST(SettingsScreenKeys, EditorCursorKeepsCharactersWhole) {
   EXPECT_EQ(text_with_cursor(editor), "ß€😀▏");
   handle_editor_key(editor, char_key(0xD800));  // no character: the text stays UTF-8
   EXPECT_EQ(editor.text, "ß€😀\uFFFD");
+}
+
+TEST(SettingsScreenKeys, EditorTextSlidesToKeepTheCursorInView) {
+  struct Case {
+    std::string_view text;
+    std::size_t cursor;
+    std::size_t columns;
+    std::string_view shown;
+  };
+  const std::vector<Case> cases{
+      {.text = "08:15", .cursor = 5, .columns = 12, .shown = "08:15▏"},
+      {.text = "1990-02-28 and more", .cursor = 19, .columns = 12, .shown = "28 and more▏"},
+      {.text = "1990-02-28 and more", .cursor = 0, .columns = 12, .shown = "▏1990-02-28 "},
+      {.text = "1990-02-28 and more", .cursor = 10, .columns = 8, .shown = "0-02-28▏"},
+      // By columns: a wide character takes two, and one across the edge goes whole.
+      {.text = "東京東京東京東京", .cursor = 8, .columns = 12, .shown = "京東京東京▏"},
+      {.text = "東京東京東京東京", .cursor = 0, .columns = 12, .shown = "▏東京東京東"},
+      {.text = "東京東京東京東京", .cursor = 3, .columns = 4, .shown = "東▏"},
+      {.text = "abc", .cursor = 3, .columns = 0, .shown = ""},
+  };
+  for (const Case& c : cases) {
+    const SettingsEditor editor{SettingsRow::BirthDate, std::string(c.text), c.cursor};
+    EXPECT_EQ(text_with_cursor(editor, c.columns), c.shown) << c.text << " at " << c.cursor;
+  }
 }
 
 TEST(SettingsScreenKeys, EditorInitialTexts) {
@@ -408,6 +472,12 @@ TEST(SettingsScreenKeys, EditorInitialTexts) {
   EXPECT_EQ(open_editor(SettingsRow::BirthDate, settings).text, "");
   settings.life.expectancyYears = 0.1;
   EXPECT_EQ(open_editor(SettingsRow::LifeExpectancy, settings).text, "0.1");
+  // As the settings file writes numbers, never hundreds of digits.
+  settings.life.expectancyYears = 5e-324;
+  EXPECT_EQ(open_editor(SettingsRow::LifeExpectancy, settings).text, "5e-324");
+  settings.solar.latitude = 1e-7;
+  settings.solar.longitude = -0.00001;
+  EXPECT_EQ(open_editor(SettingsRow::Location, settings).text, "1e-7, -0.00001");
   EXPECT_EQ(settings_with_text(SettingsRow::Theme, "x", settings).error(),
             "This setting is changed with arrows or Space");
 }
@@ -431,6 +501,21 @@ TEST(SettingsScreenKeys, ClearingTheCheckHistory) {
        {kEnter, kPageUp, kPageDown, kEnter}, cleared, info("Check history cleared")},
       {"an empty history", kAsIs, R::CheckHistory, {kEnter}, kAsIs,
        info("Check history is already empty")},
+      {"Right replaces the question and disarms", checks, R::CheckHistory,
+       {kEnter, kRight, kEnter}, kAsIs, ask},
+      {"Left too", checks, R::CheckHistory, {kEnter, kLeft, kEnter}, kAsIs, ask},
+      {"Space too", checks, R::CheckHistory, keys({kEnter, " ", kEnter}), kAsIs, ask},
+      {"PgUp, a change elsewhere and PgDn", checks, R::CheckHistory,
+       {kEnter, kPageUp, kRight, kPageDown, kEnter},
+       [](Settings& s) { s.life.expectancyYears = 85; }, ask},
+      {"the question fits 80 by 11", checks, R::CheckHistory, {kEnter, kEnter}, cleared,
+       info("Check history cleared"), Open::Nothing, Rect{0, 0, 80, 11}},
+      {"and just fits 50 columns", checks, R::CheckHistory, {kEnter, kEnter}, cleared,
+       info("Check history cleared"), Open::Nothing, Rect{0, 0, 50, 7}},
+      {"no room for the question: neither asks nor clears", checks, R::CheckHistory,
+       {kEnter, kEnter}, kAsIs, std::nullopt, Open::Nothing, Rect{0, 0, 80, 6}},
+      {"too narrow for the question", checks, R::CheckHistory, {kEnter, kEnter}, kAsIs,
+       std::nullopt, Open::Nothing, Rect{0, 0, 49, 24}},
   });
 }
 
@@ -443,7 +528,8 @@ class SettingsScreenFile : public ::testing::Test {
 
   void SetUp() override { ASSERT_TRUE(ConfigStore::save(path, live)); }
 
-  SettingsKeyResult press(const KeyEvent& key) {
+  SettingsKeyResult press(const KeyEvent& key, Rect frame = kFrame) {
+    draw_frame(screen, live, frame);
     return handle_settings_key(screen, live, path, key);
   }
   void select(SettingsRow row) { screen.selected = row_index(row); }
@@ -518,6 +604,22 @@ TEST_F(SettingsScreenFile, HomeAndEndKeepTheClearArmed) {
   EXPECT_TRUE(ConfigStore::load(path)->awareness.checks.empty());
 }
 
+TEST_F(SettingsScreenFile, AQuestionTheFrameNoLongerShowsIsForgotten) {
+  live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
+  ASSERT_TRUE(ConfigStore::save(path, live));
+  select(SettingsRow::CheckHistory);
+  press(kEnter);
+  ASSERT_TRUE(screen.clear_armed);
+  press(kEnter, Rect{0, 0, 80, 6});  // the terminal shrank under the question
+  EXPECT_FALSE(screen.clear_armed);
+  EXPECT_FALSE(screen.message);
+  EXPECT_EQ(ConfigStore::load(path)->awareness.checks.size(), 1u);
+  press(kEnter);
+  EXPECT_EQ(screen.message, error("Press Enter again to clear all check history"));
+  press(kEnter);
+  EXPECT_TRUE(ConfigStore::load(path)->awareness.checks.empty());
+}
+
 TEST_F(SettingsScreenFile, RowListMovesClearTheMessage) {
   const std::vector<std::tuple<std::size_t, KeyEvent, std::size_t>> moves{
       {0, kUp, 0},      {0, char_key('k'), 0}, {0, kDown, 1},       {5, char_key('j'), 6},
@@ -535,8 +637,10 @@ TEST_F(SettingsScreenFile, RowListMovesClearTheMessage) {
 }
 
 TEST_F(SettingsScreenFile, OtherKeysDoNothingAndEOrEscCloseAndQQuits) {
-  for (const KeyEvent& key : {char_key('x'), char_key('g'), char_key('h'), kTab, kDelete,
-                              kBackspace, function_key(5)}) {
+  for (const KeyEvent& key :
+       {char_key('x'), char_key('g'), char_key('h'), kTab, kDelete, kBackspace, function_key(5),
+        paste_event("q"), paste_event("\r"), ctrl('j'), alt('k'), ctrl(' '), alt(' '), ctrl('e'),
+        alt('e'), ctrl('q'), alt('q'), char_key('q', {.alt = true, .ctrl = true})}) {
     SCOPED_TRACE(describe(key));
     select(SettingsRow::Quarter);
     screen.message = info("Saved");
