@@ -118,10 +118,12 @@ void enter_on_selected(SettingsScreen& screen, Settings& live, const std::filesy
   }
 }
 
-void move_selection(SettingsScreen& screen, std::size_t row, bool disarms_clear) {
+// Moving clears the message, and with the clearing prompt gone the confirmation goes too: an
+// Enter answers only a question that is on the screen.
+void move_selection(SettingsScreen& screen, std::size_t row) {
   screen.selected = std::min(row, kLastRow);
   screen.message.reset();
-  if (disarms_clear) screen.clear_armed = false;
+  screen.clear_armed = false;
 }
 
 // A letter held with Ctrl or Alt is another key: none of them has a meaning here.
@@ -134,17 +136,17 @@ SettingsKeyResult handle_row_list_key(SettingsScreen& screen, Settings& live,
                                       const std::filesystem::path& path, const KeyEvent& key) {
   const std::size_t selected = std::min(screen.selected, kLastRow);
   if (key.code == KeyCode::Up || is_char(key, 'k')) {
-    move_selection(screen, selected == 0 ? 0 : selected - 1, true);
+    move_selection(screen, selected == 0 ? 0 : selected - 1);
   } else if (key.code == KeyCode::Down || is_char(key, 'j')) {
-    move_selection(screen, selected + 1, true);
+    move_selection(screen, selected + 1);
   } else if (key.code == KeyCode::Home) {
-    move_selection(screen, 0, false);
+    move_selection(screen, 0);
   } else if (key.code == KeyCode::End) {
-    move_selection(screen, kLastRow, false);
+    move_selection(screen, kLastRow);
   } else if (key.code == KeyCode::PageUp) {
-    move_selection(screen, selected > kPageRows ? selected - kPageRows : 0, false);
+    move_selection(screen, selected > kPageRows ? selected - kPageRows : 0);
   } else if (key.code == KeyCode::PageDown) {
-    move_selection(screen, selected + kPageRows, false);
+    move_selection(screen, selected + kPageRows);
   } else if (key.code == KeyCode::Left) {
     step_selected(screen, live, path, -1);
   } else if (key.code == KeyCode::Right || is_char(key, ' ')) {

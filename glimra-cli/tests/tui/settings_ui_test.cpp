@@ -497,8 +497,8 @@ TEST(SettingsScreenKeys, ClearingTheCheckHistory) {
       {"the first Enter asks", checks, R::CheckHistory, {kEnter}, kAsIs, ask},
       {"Up and Down disarm", checks, R::CheckHistory, {kEnter, kUp, kDown, kEnter}, kAsIs, ask},
       {"k and j disarm", checks, R::CheckHistory, keys({kEnter, "k", "j", kEnter}), kAsIs, ask},
-      {"PgUp and PgDn keep it armed", checks, R::CheckHistory,
-       {kEnter, kPageUp, kPageDown, kEnter}, cleared, info("Check history cleared")},
+      {"PgUp and PgDn take the question away and disarm", checks, R::CheckHistory,
+       {kEnter, kPageUp, kPageDown, kEnter}, kAsIs, ask},
       {"an empty history", kAsIs, R::CheckHistory, {kEnter}, kAsIs,
        info("Check history is already empty")},
       {"Right replaces the question and disarms", checks, R::CheckHistory,
@@ -588,20 +588,21 @@ TEST_F(SettingsScreenFile, AFailedClearStaysArmedAndRetries) {
   EXPECT_TRUE(ConfigStore::load(path)->awareness.checks.empty());
 }
 
-TEST_F(SettingsScreenFile, HomeAndEndKeepTheClearArmed) {
+TEST_F(SettingsScreenFile, EveryMoveTakesTheQuestionAwayAndDisarms) {
   live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
   ASSERT_TRUE(ConfigStore::save(path, live));
-  select(SettingsRow::CheckHistory);
-  press(kEnter);
   for (const KeyEvent& key : {kHome, kEnd, kPageUp, kPageDown}) {
+    select(SettingsRow::CheckHistory);
+    press(kEnter);
+    ASSERT_TRUE(screen.clear_armed);
     press(key);
-    EXPECT_TRUE(screen.clear_armed) << describe(key);
+    EXPECT_FALSE(screen.clear_armed) << describe(key);
     EXPECT_FALSE(screen.message);
   }
   select(SettingsRow::CheckHistory);
   press(kEnter);
-  EXPECT_EQ(screen.message, info("Check history cleared"));
-  EXPECT_TRUE(ConfigStore::load(path)->awareness.checks.empty());
+  EXPECT_EQ(screen.message, error("Press Enter again to clear all check history"));
+  EXPECT_EQ(ConfigStore::load(path)->awareness.checks.size(), 1u);
 }
 
 TEST_F(SettingsScreenFile, AQuestionTheFrameNoLongerShowsIsForgotten) {
