@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <utility>
 
 #include "glimra/time_text.h"
@@ -19,63 +18,88 @@ using std::chrono::milliseconds;
 constexpr std::array<std::string_view, 8> kEventMembers{
     "id", "title", "summary", "description", "edit_url", "starts_at", "ends_at", "all_day"};
 
-// Finds members given twice where the tool's format forbids it: `data` in the envelope and the
-// known members of an event. Other members are ignored by the reader, duplicates included.
-class DuplicateMemberCheck {
+// Builds the document with the library's own DOM builder and finds, on the way, members given
+// twice where the tool's format forbids it: `data` in the envelope and the known members of an
+// event. Other members are ignored by the reader, duplicates included. The library's parser with
+// a callback could find them too, but after every object it walks the whole enclosing array in
+// search of values the callback dropped, which makes a long `data` array quadratic; here each
+// event costs the same however many came before it.
+class CalendarOutputReader {
  public:
-  bool found() const { return found_; }
+  explicit CalendarOutputReader(Json& document) : builder_(document, /*allow_exceptions=*/false) {}
 
-  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        open(event == Json::parse_event_t::object_start);
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        containers_.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        note_key(parsed.get_ref<const std::string&>());
-        break;
-      case Json::parse_event_t::value:
-        break;
-    }
-    return true;
+  bool null() { return builder_.null(); }
+  bool boolean(bool value) { return builder_.boolean(value); }
+  bool number_integer(Json::number_integer_t value) { return builder_.number_integer(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return builder_.number_unsigned(value); }
+  bool number_float(Json::number_float_t value, const std::string& text) {
+    return builder_.number_float(value, text);
+  }
+  bool string(std::string& value) { return builder_.string(value); }
+  bool binary(Json::binary_t& value) { return builder_.binary(value); }
+  bool start_object(std::size_t size) {
+    open(/*is_object=*/true);
+    return builder_.start_object(size);
+  }
+  bool end_object() {
+    containers_.pop_back();
+    return builder_.end_object();
+  }
+  bool start_array(std::size_t size) {
+    open(/*is_object=*/false);
+    return builder_.start_array(size);
+  }
+  bool end_array() {
+    containers_.pop_back();
+    return builder_.end_array();
+  }
+  // A repeated member ends the parse: the whole output is unreadable then.
+  bool key(std::string& key) { return note_key(key) && builder_.key(key); }
+  template <typename Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    return builder_.parse_error(position, token, error);
   }
 
  private:
-  enum class Role { Envelope, Data, Event, Other };
+  enum class Role : std::uint8_t { Envelope, Data, Event, Other };
   struct Container {
-    Role role;
-    std::string last_key;
-    std::set<std::string, std::less<>> keys;
+    Role role = Role::Other;
+    bool last_key_is_data = false;  // in the envelope: the value that follows is `data`
+    std::uint16_t seen = 0;         // the checked members met so far, one bit each
   };
+  static constexpr std::uint16_t kDataBit = 1u << kEventMembers.size();
 
   void open(bool is_object) {
     Role role = Role::Other;
     if (containers_.empty()) {
       role = is_object ? Role::Envelope : Role::Other;
     } else if (const Container& parent = containers_.back();
-               parent.role == Role::Envelope && parent.last_key == "data" && !is_object) {
+               parent.role == Role::Envelope && parent.last_key_is_data && !is_object) {
       role = Role::Data;
     } else if (parent.role == Role::Data && is_object) {
       role = Role::Event;
     }
-    containers_.push_back({role, {}, {}});
+    containers_.push_back({.role = role});
   }
 
-  void note_key(const std::string& key) {
+  // False when `key` repeats a checked member of the innermost object.
+  bool note_key(std::string_view key) {
     Container& object = containers_.back();
-    object.last_key = key;
-    const bool checked = (object.role == Role::Envelope && key == "data") ||
-                         (object.role == Role::Event &&
-                          std::ranges::find(kEventMembers, key) != kEventMembers.end());
-    if (checked && !object.keys.insert(key).second) found_ = true;
+    std::uint16_t bit = 0;
+    if (object.role == Role::Envelope) {
+      object.last_key_is_data = key == "data";
+      if (object.last_key_is_data) bit = kDataBit;
+    } else if (object.role == Role::Event) {
+      const auto member = std::ranges::find(kEventMembers, key);
+      if (member != kEventMembers.end()) bit = static_cast<std::uint16_t>(1u << (member - kEventMembers.begin()));
+    }
+    if ((object.seen & bit) != 0) return false;
+    object.seen |= bit;
+    return true;
   }
 
+  nlohmann::detail::json_sax_dom_parser<Json> builder_;
   std::vector<Container> containers_;
-  bool found_ = false;
 };
 
 // A member that may be absent or null, or else must be a string. False when it is neither.
@@ -172,10 +196,11 @@ std::int64_t whole_milliseconds_between(const Instant& from, const Instant& to) 
 
 std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
                                                                 const TimeZone* zone) {
-  DuplicateMemberCheck duplicates;
-  const Json document = Json::parse(output.begin(), output.end(), std::ref(duplicates),
-                                    /*allow_exceptions=*/false);
-  if (document.is_discarded() || duplicates.found() || !document.is_object()) return std::nullopt;
+  Json document;
+  CalendarOutputReader reader(document);
+  if (!Json::sax_parse(output.begin(), output.end(), &reader) || !document.is_object()) {
+    return std::nullopt;
+  }
   const auto data = document.find("data");
   if (data == document.end() || !data->is_array()) return std::nullopt;
 
