@@ -154,43 +154,23 @@ std::optional<RawEvent> read_raw_event(const Json& event) {
 
 std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const TimeZone* zone) {
   if (raw.all_day) return std::nullopt;
-  const auto start = parse_rfc3339(raw.starts_at);
+  const auto start = parse_rfc3339_millis(raw.starts_at);
   if (!start) return std::nullopt;
-  const auto end = parse_rfc3339(raw.ends_at);
+  const auto end = parse_rfc3339_millis(raw.ends_at);
   if (!end || *end <= *start) return std::nullopt;
 
   std::string title = raw.title    ? std::move(*raw.title)
                       : raw.summary ? std::move(*raw.summary)
                                     : std::string{"Untitled event"};
-  return CalendarEvent{std::move(title),       std::move(raw.description),
-                       std::move(raw.edit_url), ZonedTime{zone, *start},
-                       ZonedTime{zone, *end},   raw.id};
+  return CalendarEvent{std::move(title),         std::move(raw.description),
+                       std::move(raw.edit_url),  ZonedMillis{zone, *start},
+                       ZonedMillis{zone, *end},  raw.id};
 }
 
-// Whole milliseconds since the epoch and the nanoseconds left over (0 to 999999).
-std::pair<std::int64_t, std::int64_t> split_milliseconds(const Instant& instant) {
-  const std::int64_t nanoseconds = instant.time_since_epoch().count();
-  std::int64_t whole = nanoseconds / 1'000'000;
-  std::int64_t rest = nanoseconds % 1'000'000;
-  if (rest < 0) {
-    rest += 1'000'000;
-    --whole;
-  }
-  return {whole, rest};
-}
-
-// Whole milliseconds from `from` to `to`, the fraction dropped toward zero. Worked out from the
-// split instants, because the difference in nanoseconds overflows for instants more than 292
-// years apart, and the tool may well report such an event.
-std::int64_t whole_milliseconds_between(const Instant& from, const Instant& to) {
-  const auto [from_whole, from_rest] = split_milliseconds(from);
-  const auto [to_whole, to_rest] = split_milliseconds(to);
-  std::int64_t count = to_whole - from_whole;
-  const std::int64_t rest = to_rest - from_rest;  // less than a millisecond either way
-  if (count > 0 && rest < 0) --count;
-  if (count < 0 && rest > 0) ++count;
-  return count;
-}
+// "Now" on the events' scale. Event times are whole milliseconds, so comparing them with the
+// millisecond that holds `now` gives the same answers as comparing with `now` itself, and the
+// clock's nanoseconds never have to stretch to an event's far-off year.
+MillisInstant whole_millisecond_of(const Instant& now) { return date::floor<milliseconds>(now); }
 
 }  // namespace
 
@@ -228,18 +208,22 @@ std::vector<std::string> calendar_tool_arguments(const ZonedTime& now) {
 }
 
 double event_elapsed(const CalendarEvent& event, const Instant& now) {
-  const auto start = event.start.get_sys_time();
-  const auto length = whole_milliseconds_between(start, event.end.get_sys_time());
-  if (length <= 0) return now >= event.end.get_sys_time() ? 1.0 : 0.0;
-  const auto elapsed = whole_milliseconds_between(start, now);
+  const MillisInstant start = event.start.get_sys_time();
+  const MillisInstant end = event.end.get_sys_time();
+  const MillisInstant at = whole_millisecond_of(now);
+  const auto length = (end - start).count();
+  if (length <= 0) return at >= end ? 1.0 : 0.0;
+  // Before the start the floor and the truncation of `now - start` differ, but both clamp to 0.
+  const auto elapsed = (at - start).count();
   return std::clamp(static_cast<double>(elapsed) / static_cast<double>(length), 0.0, 1.0);
 }
 
 const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
                                         const Instant& now) {
+  const MillisInstant at = whole_millisecond_of(now);
   const CalendarEvent* current = nullptr;
   for (const CalendarEvent& event : events) {
-    const bool in_progress = event.start.get_sys_time() <= now && event.end.get_sys_time() > now;
+    const bool in_progress = event.start.get_sys_time() <= at && event.end.get_sys_time() > at;
     if (in_progress && (!current || event.end.get_sys_time() < current->end.get_sys_time())) {
       current = &event;
     }
