@@ -31,8 +31,10 @@ struct MainViewScene {
       .title = "Design review with the whole team",
       .description = "Room 4",
       .editUrl = std::nullopt,
-      .start = ZonedTime{now.get_time_zone(), now.get_sys_time() - std::chrono::minutes{20}},
-      .end = ZonedTime{now.get_time_zone(), now.get_sys_time() + std::chrono::minutes{40}},
+      .start = ZonedMillis{now.get_time_zone(), date::floor<std::chrono::milliseconds>(
+                                                    now.get_sys_time() - std::chrono::minutes{20})},
+      .end = ZonedMillis{now.get_time_zone(), date::floor<std::chrono::milliseconds>(
+                                                  now.get_sys_time() + std::chrono::minutes{40})},
       .id = 7,
   };
   tui::Palette palette = tui::resolve_palette(settings.tui.theme, false);

@@ -6,6 +6,8 @@
 #include "glimra/time_text.h"
 #include "glimra/time_zone.h"
 
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace glimra;
   // A zone with daylight saving time and an offset that is not whole hours in its history.
@@ -15,12 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!events) return 0;
   for (const CalendarEvent& event : *events) {
     fuzz::require(event.start.get_sys_time() < event.end.get_sys_time(), "start before end");
-    for (const Instant now :
-         {event.start.get_sys_time(), event.end.get_sys_time(), Instant::min(), Instant::max()}) {
+    // Event times reach years the clock's nanoseconds do not: "now" is tried at the clock's
+    // ends and at the event's own ends where the clock can show them.
+    std::vector<Instant> nows{Instant::min(), Instant::max()};
+    for (const MillisInstant bound : {event.start.get_sys_time(), event.end.get_sys_time()}) {
+      if (bound >= date::ceil<std::chrono::milliseconds>(Instant::min()) &&
+          bound <= date::floor<std::chrono::milliseconds>(Instant::max())) {
+        nows.push_back(Instant{bound});
+      }
+    }
+    for (const Instant& now : nows) {
       const double elapsed = event_elapsed(event, now);
       fuzz::require(elapsed >= 0.0 && elapsed <= 1.0, "elapsed between 0 and 1");
     }
     fuzz::require(!format_rfc3339(event.start).empty(), "the start can be written");
+    fuzz::require(!format_rfc3339(event.end).empty(), "the end can be written");
     (void)event_row_key(event);
   }
   (void)find_current_event(*events, Instant{});

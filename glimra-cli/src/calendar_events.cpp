@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <utility>
 
 #include "glimra/time_text.h"
@@ -18,65 +17,6 @@ using std::chrono::milliseconds;
 
 constexpr std::array<std::string_view, 8> kEventMembers{
     "id", "title", "summary", "description", "edit_url", "starts_at", "ends_at", "all_day"};
-
-// Finds members given twice where the tool's format forbids it: `data` in the envelope and the
-// known members of an event. Other members are ignored by the reader, duplicates included.
-class DuplicateMemberCheck {
- public:
-  bool found() const { return found_; }
-
-  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        open(event == Json::parse_event_t::object_start);
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        containers_.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        note_key(parsed.get_ref<const std::string&>());
-        break;
-      case Json::parse_event_t::value:
-        break;
-    }
-    return true;
-  }
-
- private:
-  enum class Role { Envelope, Data, Event, Other };
-  struct Container {
-    Role role;
-    std::string last_key;
-    std::set<std::string, std::less<>> keys;
-  };
-
-  void open(bool is_object) {
-    Role role = Role::Other;
-    if (containers_.empty()) {
-      role = is_object ? Role::Envelope : Role::Other;
-    } else if (const Container& parent = containers_.back();
-               parent.role == Role::Envelope && parent.last_key == "data" && !is_object) {
-      role = Role::Data;
-    } else if (parent.role == Role::Data && is_object) {
-      role = Role::Event;
-    }
-    containers_.push_back({role, {}, {}});
-  }
-
-  void note_key(const std::string& key) {
-    Container& object = containers_.back();
-    object.last_key = key;
-    const bool checked = (object.role == Role::Envelope && key == "data") ||
-                         (object.role == Role::Event &&
-                          std::ranges::find(kEventMembers, key) != kEventMembers.end());
-    if (checked && !object.keys.insert(key).second) found_ = true;
-  }
-
-  std::vector<Container> containers_;
-  bool found_ = false;
-};
 
 // A member that may be absent or null, or else must be a string. False when it is neither.
 bool read_optional_text(const Json& event, const char* name, std::optional<std::string>& out) {
@@ -130,67 +70,175 @@ std::optional<RawEvent> read_raw_event(const Json& event) {
 
 std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const TimeZone* zone) {
   if (raw.all_day) return std::nullopt;
-  const auto start = parse_rfc3339(raw.starts_at);
+  const auto start = parse_rfc3339_millis(raw.starts_at);
   if (!start) return std::nullopt;
-  const auto end = parse_rfc3339(raw.ends_at);
+  const auto end = parse_rfc3339_millis(raw.ends_at);
   if (!end || *end <= *start) return std::nullopt;
 
   std::string title = raw.title    ? std::move(*raw.title)
                       : raw.summary ? std::move(*raw.summary)
                                     : std::string{"Untitled event"};
-  return CalendarEvent{std::move(title),       std::move(raw.description),
-                       std::move(raw.edit_url), ZonedTime{zone, *start},
-                       ZonedTime{zone, *end},   raw.id};
+  return CalendarEvent{std::move(title),         std::move(raw.description),
+                       std::move(raw.edit_url),  ZonedMillis{zone, *start},
+                       ZonedMillis{zone, *end},  raw.id};
 }
 
-// Whole milliseconds since the epoch and the nanoseconds left over (0 to 999999).
-std::pair<std::int64_t, std::int64_t> split_milliseconds(const Instant& instant) {
-  const std::int64_t nanoseconds = instant.time_since_epoch().count();
-  std::int64_t whole = nanoseconds / 1'000'000;
-  std::int64_t rest = nanoseconds % 1'000'000;
-  if (rest < 0) {
-    rest += 1'000'000;
-    --whole;
+// "Now" on the events' scale. Event times are whole milliseconds, so comparing them with the
+// millisecond that holds `now` gives the same answers as comparing with `now` itself, and the
+// clock's nanoseconds never have to stretch to an event's far-off year.
+MillisInstant whole_millisecond_of(const Instant& now) { return date::floor<milliseconds>(now); }
+
+// Reads the tool's output as the parser goes: each event is built as a small document of its
+// own, checked and turned into a CalendarEvent as soon as it closes, and then dropped, so that the
+// whole output is never held as one document. On the way it finds members given twice where the
+// format forbids it: `data` in the envelope and the known members of an event; other members are
+// ignored, duplicates included. (The library's parser with a callback could find them too, but
+// after every object it walks the whole enclosing array in search of values the callback
+// dropped, which makes a long `data` array quadratic.) Any violation ends the parse.
+class CalendarOutputReader {
+ public:
+  explicit CalendarOutputReader(const TimeZone* zone) : zone_(zone) {}
+
+  // The events, once the parse has succeeded; nothing when the output lacked `data`.
+  std::optional<std::vector<CalendarEvent>> take_events() {
+    if (!data_seen_) return std::nullopt;
+    return std::move(events_);
   }
-  return {whole, rest};
-}
 
-// Whole milliseconds from `from` to `to`, the fraction dropped toward zero. Worked out from the
-// split instants, because the difference in nanoseconds overflows for instants more than 292
-// years apart, and the tool may well report such an event.
-std::int64_t whole_milliseconds_between(const Instant& from, const Instant& to) {
-  const auto [from_whole, from_rest] = split_milliseconds(from);
-  const auto [to_whole, to_rest] = split_milliseconds(to);
-  std::int64_t count = to_whole - from_whole;
-  const std::int64_t rest = to_rest - from_rest;  // less than a millisecond either way
-  if (count > 0 && rest < 0) --count;
-  if (count < 0 && rest > 0) ++count;
-  return count;
-}
+  bool null() { return scalar([](Builder& b) { return b.null(); }); }
+  bool boolean(bool value) { return scalar([&](Builder& b) { return b.boolean(value); }); }
+  bool number_integer(Json::number_integer_t value) {
+    return scalar([&](Builder& b) { return b.number_integer(value); });
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    return scalar([&](Builder& b) { return b.number_unsigned(value); });
+  }
+  bool number_float(Json::number_float_t value, const std::string& text) {
+    return scalar([&](Builder& b) { return b.number_float(value, text); });
+  }
+  bool string(std::string& value) {
+    return scalar([&](Builder& b) { return b.string(value); });
+  }
+  bool binary(Json::binary_t& value) {
+    return scalar([&](Builder& b) { return b.binary(value); });
+  }
+
+  bool start_object(std::size_t size) {
+    if (!open(/*is_object=*/true)) return false;
+    if (containers_.back().role == Role::Event) {
+      event_ = Json{};
+      builder_.emplace(event_, /*allow_exceptions=*/false);
+    }
+    return !builder_ || builder_->start_object(size);
+  }
+  bool end_object() {
+    const Role role = containers_.back().role;
+    containers_.pop_back();
+    if (!builder_) return true;
+    if (!builder_->end_object()) return false;
+    if (role != Role::Event) return true;
+    builder_.reset();
+    auto raw = read_raw_event(event_);
+    if (!raw) return false;
+    if (auto event = to_calendar_event(std::move(*raw), zone_)) {
+      events_.push_back(std::move(*event));
+    }
+    return true;
+  }
+  bool start_array(std::size_t size) {
+    if (!open(/*is_object=*/false)) return false;
+    if (containers_.back().role == Role::Data) data_seen_ = true;
+    return !builder_ || builder_->start_array(size);
+  }
+  bool end_array() {
+    containers_.pop_back();
+    return !builder_ || builder_->end_array();
+  }
+  bool key(std::string& key) { return note_key(key) && (!builder_ || builder_->key(key)); }
+  template <typename Exception>
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const Exception& /*error*/) {
+    return false;
+  }
+
+ private:
+  using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
+  enum class Role : std::uint8_t { Envelope, Data, Event, Other };
+  struct Container {
+    Role role = Role::Other;
+    bool last_key_is_data = false;  // in the envelope: the value that follows is `data`
+    std::uint16_t seen = 0;         // the checked members met so far, one bit each
+  };
+  static constexpr std::uint16_t kDataBit = 1u << kEventMembers.size();
+
+  // Where a value may stand outside an event: anywhere but as the document itself, as `data` or
+  // as an element of `data`, which must be an object, an array and objects.
+  bool may_stand_here(bool is_object, bool is_array) const {
+    if (containers_.empty()) return is_object;
+    const Container& parent = containers_.back();
+    if (parent.role == Role::Envelope && parent.last_key_is_data) return is_array;
+    if (parent.role == Role::Data) return is_object;
+    return true;
+  }
+
+  template <typename Forward>
+  bool scalar(Forward forward) {
+    if (builder_) return forward(*builder_);
+    return may_stand_here(/*is_object=*/false, /*is_array=*/false);
+  }
+
+  bool open(bool is_object) {
+    if (builder_) {
+      containers_.push_back({.role = Role::Other});
+      return true;
+    }
+    if (!may_stand_here(is_object, !is_object)) return false;
+    Role role = Role::Other;
+    if (containers_.empty()) {
+      role = Role::Envelope;
+    } else if (const Container& parent = containers_.back();
+               parent.role == Role::Envelope && parent.last_key_is_data) {
+      role = Role::Data;
+    } else if (parent.role == Role::Data) {
+      role = Role::Event;
+    }
+    containers_.push_back({.role = role});
+    return true;
+  }
+
+  // False when `key` repeats a checked member of the innermost object.
+  bool note_key(std::string_view key) {
+    Container& object = containers_.back();
+    std::uint16_t bit = 0;
+    if (object.role == Role::Envelope) {
+      object.last_key_is_data = key == "data";
+      if (object.last_key_is_data) bit = kDataBit;
+    } else if (object.role == Role::Event) {
+      const auto member = std::ranges::find(kEventMembers, key);
+      if (member != kEventMembers.end()) {
+        bit = static_cast<std::uint16_t>(1u << (member - kEventMembers.begin()));
+      }
+    }
+    if ((object.seen & bit) != 0) return false;
+    object.seen |= bit;
+    return true;
+  }
+
+  const TimeZone* zone_;
+  std::vector<Container> containers_;
+  Json event_;                     // the event being read
+  std::optional<Builder> builder_;  // while inside an event
+  std::vector<CalendarEvent> events_;
+  bool data_seen_ = false;
+};
 
 }  // namespace
 
 std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
                                                                 const TimeZone* zone) {
-  DuplicateMemberCheck duplicates;
-  const Json document = Json::parse(output.begin(), output.end(), std::ref(duplicates),
-                                    /*allow_exceptions=*/false);
-  if (document.is_discarded() || duplicates.found() || !document.is_object()) return std::nullopt;
-  const auto data = document.find("data");
-  if (data == document.end() || !data->is_array()) return std::nullopt;
-
-  std::vector<RawEvent> raw_events;
-  raw_events.reserve(data->size());
-  for (const Json& event : *data) {
-    auto raw = read_raw_event(event);
-    if (!raw) return std::nullopt;
-    raw_events.push_back(std::move(*raw));
-  }
-  std::vector<CalendarEvent> events;
-  for (RawEvent& raw : raw_events) {
-    if (auto event = to_calendar_event(std::move(raw), zone)) events.push_back(std::move(*event));
-  }
-  return events;
+  CalendarOutputReader reader(zone);
+  if (!Json::sax_parse(output.begin(), output.end(), &reader)) return std::nullopt;
+  return reader.take_events();
 }
 
 std::vector<std::string> calendar_tool_arguments(const ZonedTime& now) {
@@ -203,18 +251,22 @@ std::vector<std::string> calendar_tool_arguments(const ZonedTime& now) {
 }
 
 double event_elapsed(const CalendarEvent& event, const Instant& now) {
-  const auto start = event.start.get_sys_time();
-  const auto length = whole_milliseconds_between(start, event.end.get_sys_time());
-  if (length <= 0) return now >= event.end.get_sys_time() ? 1.0 : 0.0;
-  const auto elapsed = whole_milliseconds_between(start, now);
+  const MillisInstant start = event.start.get_sys_time();
+  const MillisInstant end = event.end.get_sys_time();
+  const MillisInstant at = whole_millisecond_of(now);
+  const auto length = (end - start).count();
+  if (length <= 0) return at >= end ? 1.0 : 0.0;
+  // Before the start the floor and the truncation of `now - start` differ, but both clamp to 0.
+  const auto elapsed = (at - start).count();
   return std::clamp(static_cast<double>(elapsed) / static_cast<double>(length), 0.0, 1.0);
 }
 
 const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
                                         const Instant& now) {
+  const MillisInstant at = whole_millisecond_of(now);
   const CalendarEvent* current = nullptr;
   for (const CalendarEvent& event : events) {
-    const bool in_progress = event.start.get_sys_time() <= now && event.end.get_sys_time() > now;
+    const bool in_progress = event.start.get_sys_time() <= at && event.end.get_sys_time() > at;
     if (in_progress && (!current || event.end.get_sys_time() < current->end.get_sys_time())) {
       current = &event;
     }

@@ -14,13 +14,15 @@
 
 namespace glimra {
 
-// One timed event; `start` is strictly before `end`.
+// One timed event; `start` is strictly before `end`. Its times are whole milliseconds, not the
+// clock's nanoseconds: a calendar may hold any year from 0000 to 9999, and nanoseconds reach only
+// from 1677 to 2262.
 struct CalendarEvent {
   std::string title;
   std::optional<std::string> description;
   std::optional<std::string> editUrl;
-  ZonedTime start;
-  ZonedTime end;
+  ZonedMillis start;
+  ZonedMillis end;
   std::int64_t id = 0;
   bool operator==(const CalendarEvent&) const = default;
 };

@@ -32,6 +32,7 @@ bool is_unconfigured_life(const ProgressRow& row) {
 }
 
 std::string local_clock(const ZonedTime& time) { return format_local(time, "%H:%M"); }
+std::string local_clock(const ZonedMillis& time) { return format_local(time, "%H:%M"); }
 
 // A timestamp of the snapshot read back and shown as a local clock time.
 std::expected<std::string, std::string> local_clock_of(std::string_view rfc3339,

@@ -1,5 +1,6 @@
 #include "calendar_events.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "glimra/time_text.h"
@@ -90,6 +91,59 @@ TEST(CalendarOutput, AnyViolationMakesTheWholeOutputUnreadable) {
       kBerlin));
 }
 
+// Members are checked for repeats as the text is read; a repeat deep in a long list still spoils
+// all of it.
+TEST(CalendarOutput, ReadsLongListsWhole) {
+  constexpr std::size_t kCount = 20'000;
+  std::string events;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    fmt::format_to(std::back_inserter(events),
+                   R"({}{{"id": {}, "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"}})",
+                   i == 0 ? "" : ", ", i);
+  }
+  const auto all = parse_calendar_output(envelope(events), kBerlin);
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->size(), kCount);
+  EXPECT_EQ(all->back().id, static_cast<std::int64_t>(kCount - 1));
+  events.insert(events.size() - 1, R"(, "ends_at": "2025-01-06T11:00:00Z")");
+  EXPECT_FALSE(parse_calendar_output(envelope(events), kBerlin));
+}
+
+// A calendar may hold any year RFC 3339 can write, far beyond the clock's nanoseconds (1677 to
+// 2262). Times keep whole milliseconds.
+TEST(CalendarOutput, KeepsEventsOfEveryYear) {
+  struct Case {
+    std::string_view starts_at, ends_at;
+    std::string_view start, end;  // in UTC+02:00
+  };
+  const Case cases[] = {
+      {.starts_at = "1500-06-01T09:00:00Z", .ends_at = "1500-06-01T10:00:00.250Z",
+       .start = "1500-06-01T11:00:00+02:00", .end = "1500-06-01T12:00:00.250+02:00"},
+      {.starts_at = "2300-01-01T00:00:00-05:00", .ends_at = "2300-01-02T00:00:00Z",
+       .start = "2300-01-01T07:00:00+02:00", .end = "2300-01-02T02:00:00+02:00"},
+      {.starts_at = "0000-01-01T00:00:00+01:00", .ends_at = "9999-12-31T21:59:59.999999999Z",
+       .start = "0000-01-01T01:00:00+02:00", .end = "9999-12-31T23:59:59.999+02:00"},
+      {.starts_at = "1600-12-31T23:59:59.5Z", .ends_at = "1600-12-31T23:59:60.1Z",
+       .start = "1601-01-01T01:59:59.500+02:00", .end = "1601-01-01T01:59:59.999+02:00"},
+  };
+  const TimeZone* plus_two = testing::zone("Etc/GMT-2");
+  for (const Case& c : cases) {
+    const auto events = parse_calendar_output(
+        envelope(fmt::format(R"({{"id": 1, "starts_at": "{}", "ends_at": "{}"}})", c.starts_at,
+                             c.ends_at)),
+        plus_two);
+    ASSERT_TRUE(events) << c.starts_at;
+    ASSERT_EQ(events->size(), 1u) << c.starts_at;
+    EXPECT_EQ(format_rfc3339(events->front().start), c.start);
+    EXPECT_EQ(format_rfc3339(events->front().end), c.end);
+  }
+  // Within one millisecond an event has no length left, and is left out.
+  EXPECT_EQ(parse_calendar_output(envelope(R"({"id": 1, "starts_at": "2025-01-06T09:00:00.0001Z",
+                                              "ends_at": "2025-01-06T09:00:00.0009Z"})"),
+                                  plus_two),
+            std::vector<CalendarEvent>{});
+}
+
 TEST(CalendarTool, ArgumentsSpanTheDaysAroundNow) {
   const ZonedTime now{kBerlin, at("2025-01-06T00:30:00+01:00")};
   EXPECT_EQ(calendar_tool_arguments(now),
@@ -98,8 +152,8 @@ TEST(CalendarTool, ArgumentsSpanTheDaysAroundNow) {
 }
 
 CalendarEvent event_between(std::int64_t id, std::string_view start, std::string_view end) {
-  return {"e", std::nullopt, std::nullopt, ZonedTime{kBerlin, at(start)},
-          ZonedTime{kBerlin, at(end)}, id};
+  return {"e", std::nullopt, std::nullopt, ZonedMillis{kBerlin, *parse_rfc3339_millis(start)},
+          ZonedMillis{kBerlin, *parse_rfc3339_millis(end)}, id};
 }
 
 TEST(CalendarEvent, ElapsedIsClampedToTheEvent) {
@@ -126,6 +180,20 @@ TEST(CalendarEvent, ElapsedOfAnEventCenturiesLong) {
             whole_ms(start, now) / whole_ms(start, event.end.get_sys_time()));
   EXPECT_EQ(event_elapsed(event, at("1690-01-01T00:00:00Z")), 0.0);
   EXPECT_EQ(event_elapsed(event, at("2262-01-01T00:00:00Z")), 1.0);
+}
+
+TEST(CalendarEvent, AnEventFromYear0To9999IsInProgressNow) {
+  const std::vector events{
+      event_between(1, "0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"),
+      event_between(2, "1200-01-01T00:00:00Z", "2025-01-06T14:30:00.001Z"),
+  };
+  const Instant now = at("2025-01-06T14:30:00.0005Z");
+  EXPECT_EQ(find_current_event(events, now)->id, 2);
+  EXPECT_EQ(find_current_event(events, at("2025-01-06T14:30:00.001Z"))->id, 1);
+  // 2025-01-06T14:30:00 is 63 903 393 000 000 ms after the year 0 began; the event lasts
+  // 315 569 519 999 000 ms.
+  EXPECT_EQ(event_elapsed(events[0], now), 63'903'393'000'000.0 / 315'569'519'999'000.0);
+  EXPECT_EQ(event_elapsed(events[1], Instant::max()), 1.0);
 }
 
 TEST(CalendarEvent, CurrentIsTheFirstToEndOfThoseInProgress) {

@@ -46,8 +46,8 @@ struct Report {
 
 CalendarEvent event_from_14_to_15() {
   return {"A rather long event title", "desc", std::nullopt,
-          ZonedTime{kTokyo, *parse_rfc3339("2025-01-06T14:00:00+09:00")},
-          ZonedTime{kTokyo, *parse_rfc3339("2025-01-06T15:00:00+09:00")}, -4};
+          ZonedMillis{kTokyo, *parse_rfc3339_millis("2025-01-06T14:00:00+09:00")},
+          ZonedMillis{kTokyo, *parse_rfc3339_millis("2025-01-06T15:00:00+09:00")}, -4};
 }
 
 TEST(WaybarLine, RoundsTextToEvenAndPercentageAwayFromZero) {

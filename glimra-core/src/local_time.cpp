@@ -33,6 +33,18 @@ const TimeZone* named_zone() {
   return find_time_zone(name);
 }
 
+// TZ as the C library reads it, so that glimra and `date` in the same shell agree: after an
+// optional ':', a zone file (a path, or a name in the zone folder) when there is one, else a
+// POSIX rule. Relative names stay plain names of the zone folder.
+const TimeZone* zone_of_tz(std::string_view value) {
+  if (value.starts_with(':')) value.remove_prefix(1);
+  const TimeZone* file_zone = value.starts_with('/')
+                                  ? zone_from_file(std::string{value}, value)
+                                  : find_time_zone(value);
+  if (file_zone) return file_zone;
+  return zone_from_rule(value);
+}
+
 }  // namespace
 
 const TimeZone* system_time_zone() {
@@ -43,9 +55,7 @@ const TimeZone* system_time_zone() {
 
 const TimeZone* choose_time_zone(std::optional<std::string_view> tz_value) {
   if (tz_value) {
-    std::string_view name = *tz_value;
-    if (name.starts_with(':')) name.remove_prefix(1);
-    if (const TimeZone* zone = find_time_zone(name)) return zone;
+    if (const TimeZone* zone = zone_of_tz(*tz_value)) return zone;
   }
   if (const TimeZone* zone = system_time_zone()) return zone;
   if (const TimeZone* zone = find_time_zone("UTC")) return zone;

@@ -7,6 +7,7 @@ namespace glimra {
 namespace {
 
 using std::chrono::hours;
+using std::chrono::milliseconds;
 using std::chrono::minutes;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
@@ -195,27 +196,15 @@ std::optional<seconds> read_offset(std::string_view rest) {
   return rest[0] == '-' ? -offset : offset;
 }
 
-}  // namespace
+// An RFC 3339 text read into whole seconds and what follows them; any year it can write is
+// within what seconds hold.
+struct Rfc3339Reading {
+  date::sys_seconds whole;  // a leap second counts as second 59 of its minute
+  nanoseconds fraction;     // 0 to 999999999
+  bool leap_second = false;
+};
 
-std::string format_local(const ZonedTime& time, std::string_view pattern) {
-  return format_reading(read_local(time), pattern);
-}
-
-std::string format_local(const ZonedMillis& time, std::string_view pattern) {
-  return format_reading(read_local(time), pattern);
-}
-
-std::string format_date(date::year_month_day day, std::string_view pattern) {
-  const date::sys_days day_number{day};
-  return format_reading({day, date::weekday{day_number}, seconds{0}, nanoseconds{0}, seconds{0}},
-                        pattern);
-}
-
-std::string format_rfc3339(const ZonedTime& time) { return rfc3339_text(read_local(time)); }
-
-std::string format_rfc3339(const ZonedMillis& time) { return rfc3339_text(read_local(time)); }
-
-std::optional<Instant> parse_rfc3339(std::string_view text) {
+std::optional<Rfc3339Reading> read_rfc3339(std::string_view text) {
   const auto year = read_digits(text, 0, 4);
   const auto month = read_digits(text, 5, 2);
   const auto day = read_digits(text, 8, 2);
@@ -241,11 +230,45 @@ std::optional<Instant> parse_rfc3339(std::string_view text) {
   const bool leap_second = *second == 60;
   const date::sys_seconds whole = date::sys_days{calendar_date} + hours{*hour} + minutes{*minute} +
                                   seconds{leap_second ? 59 : *second} - *offset;
+  return Rfc3339Reading{whole, *fraction, leap_second};
+}
+
+}  // namespace
+
+std::string format_local(const ZonedTime& time, std::string_view pattern) {
+  return format_reading(read_local(time), pattern);
+}
+
+std::string format_local(const ZonedMillis& time, std::string_view pattern) {
+  return format_reading(read_local(time), pattern);
+}
+
+std::string format_date(date::year_month_day day, std::string_view pattern) {
+  const date::sys_days day_number{day};
+  return format_reading({day, date::weekday{day_number}, seconds{0}, nanoseconds{0}, seconds{0}},
+                        pattern);
+}
+
+std::string format_rfc3339(const ZonedTime& time) { return rfc3339_text(read_local(time)); }
+
+std::string format_rfc3339(const ZonedMillis& time) { return rfc3339_text(read_local(time)); }
+
+std::optional<Instant> parse_rfc3339(std::string_view text) {
+  const auto reading = read_rfc3339(text);
+  if (!reading) return std::nullopt;
   // Keep whole + fraction inside what nanoseconds hold.
   const auto earliest = date::floor<seconds>(Instant::min()) + seconds{1};
   const auto latest = date::floor<seconds>(Instant::max()) - seconds{1};
-  if (whole < earliest || whole > latest) return std::nullopt;
-  return Instant{whole} + (leap_second ? nanoseconds{999'999'999} : *fraction);
+  if (reading->whole < earliest || reading->whole > latest) return std::nullopt;
+  return Instant{reading->whole} + (reading->leap_second ? nanoseconds{999'999'999}
+                                                         : reading->fraction);
+}
+
+std::optional<MillisInstant> parse_rfc3339_millis(std::string_view text) {
+  const auto reading = read_rfc3339(text);
+  if (!reading) return std::nullopt;
+  return MillisInstant{reading->whole} +
+         (reading->leap_second ? milliseconds{999} : date::floor<milliseconds>(reading->fraction));
 }
 
 }  // namespace glimra

@@ -19,6 +19,9 @@ using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
+// The C library's daylight time rules for a TZ text that names daylight time without them.
+constexpr std::string_view kDefaultDstRules = ",M3.2.0,M11.1.0";
+
 // Zone files are a few kilobytes; anything far larger is not one.
 constexpr off_t kMaxZoneFileBytes = 1024 * 1024;
 
@@ -171,7 +174,8 @@ std::optional<std::string> read_small_file(const std::string& path) {
 // them.
 struct ZoneRegistry {
   std::mutex mutex;
-  std::map<std::string, std::unique_ptr<const TimeZone>, std::less<>> zones;
+  std::map<std::string, std::unique_ptr<const TimeZone>, std::less<>> zones;  // by file path
+  std::map<std::string, std::unique_ptr<const TimeZone>, std::less<>> rules;  // by rule text
 };
 
 ZoneRegistry& registry() {
@@ -249,6 +253,16 @@ std::expected<TimeZone, std::string> TimeZone::from_tzif(std::string name, std::
       }
     }
   }
+  return zone;
+}
+
+TimeZone TimeZone::from_rule(std::string name, ZoneRule rule) {
+  TimeZone zone;
+  zone.name_ = std::move(name);
+  // Without transitions the rule holds at every instant; the type is there because every zone
+  // has at least one.
+  zone.types_.push_back({rule.std_offset, false, rule.std_abbrev});
+  zone.rule_ = std::move(rule);
   return zone;
 }
 
@@ -337,6 +351,23 @@ const TimeZone* zone_from_file(const std::string& path, std::string_view name) {
   auto kept = std::make_unique<const TimeZone>(std::move(*zone));
   const TimeZone* pointer = kept.get();
   zones.zones.emplace(path, std::move(kept));
+  return pointer;
+}
+
+const TimeZone* zone_from_rule(std::string_view text) {
+  ZoneRegistry& zones = registry();
+  const std::lock_guard lock(zones.mutex);
+  if (const auto found = zones.rules.find(text); found != zones.rules.end()) {
+    return found->second.get();
+  }
+  auto rule = parse_zone_rule(text);
+  if (!rule && text.find(',') == std::string_view::npos) {
+    rule = parse_zone_rule(std::string{text} + std::string{kDefaultDstRules});
+  }
+  if (!rule) return nullptr;
+  auto kept = std::make_unique<const TimeZone>(TimeZone::from_rule(std::string{text}, *rule));
+  const TimeZone* pointer = kept.get();
+  zones.rules.emplace(text, std::move(kept));
   return pointer;
 }
 

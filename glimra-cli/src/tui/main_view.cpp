@@ -235,8 +235,10 @@ void append_event_block(std::vector<Line>& lines, const Frame& frame, const Cale
   lines.push_back(horizontal_rule(frame.width, palette));
   lines.push_back(event_heading(frame, event, row_marks(frame, key, folded), elapsed));
 
-  const auto left =
-      std::chrono::duration_cast<std::chrono::seconds>(event.end.get_sys_time() - now);
+  // On the event's milliseconds, which reach years that nanoseconds do not; rounding now up
+  // keeps the whole seconds left exact.
+  const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+      event.end.get_sys_time() - date::ceil<std::chrono::milliseconds>(now));
   const double left_seconds = static_cast<double>(std::max<std::int64_t>(left.count(), 0));
   lines.emplace_back("YAT event \u00b7 " + format_duration(left_seconds) + " left", frame.muted);
 

@@ -25,8 +25,8 @@ ProgressRow row(Period period, std::string start = "2025-01-06T08:00:00+01:00") 
 CalendarEvent event(std::int64_t id, std::optional<std::string> url,
                     std::string_view end = "2025-01-06T15:00:00+01:00") {
   return {"Review", std::nullopt, std::move(url),
-          ZonedTime{kZone, *parse_rfc3339("2025-01-06T14:00:00+01:00")},
-          ZonedTime{kZone, *parse_rfc3339(end)}, id};
+          ZonedMillis{kZone, *parse_rfc3339_millis("2025-01-06T14:00:00+01:00")},
+          ZonedMillis{kZone, *parse_rfc3339_millis(end)}, id};
 }
 
 class InteractiveKeys : public ::testing::Test {

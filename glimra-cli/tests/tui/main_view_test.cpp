@@ -90,8 +90,8 @@ CalendarEvent planning_event() {
   return {"Planning meeting with a long title",
           "  notes  ",
           std::nullopt,
-          at(kZone, "2025-06-02T11:30:00+02:00"),
-          at(kZone, "2025-06-02T12:00:00+02:00"),
+          ZonedMillis{testing::zone(kZone), *parse_rfc3339_millis("2025-06-02T11:30:00+02:00")},
+          ZonedMillis{testing::zone(kZone), *parse_rfc3339_millis("2025-06-02T12:00:00+02:00")},
           42};
 }
 

@@ -24,8 +24,10 @@ using ZonedTime = date::zoned_time<std::chrono::nanoseconds, const TimeZone*>;
 using MillisInstant = date::sys_time<std::chrono::milliseconds>;
 using ZonedMillis = date::zoned_time<std::chrono::milliseconds, const TimeZone*>;
 
-// The zone a TZ value selects: the IANA name it holds (an optional leading ":" is dropped), else
-// the system's zone when the value is absent or names no known zone, else UTC.
+// The zone a TZ value selects, read as the C library reads it: after an optional leading ":", a
+// zone file (an absolute path, or an IANA name in the zone folder) when there is one, else a POSIX
+// rule such as "UTC+3" or "EST5EDT,M3.2.0,M11.1.0"; when the value is absent or names no known
+// zone, the system's zone, else UTC.
 const TimeZone* choose_time_zone(std::optional<std::string_view> tz_value);
 
 // The system's zone: the zone file /etc/localtime links to, else the one /etc/timezone names,

@@ -56,6 +56,9 @@ class TimeZone {
   // and for zones that count leap seconds (the "right/" zones), which glimra's clock does not.
   static std::expected<TimeZone, std::string> from_tzif(std::string name, std::string_view bytes);
 
+  // The zone that follows `rule` at every instant, named `name`.
+  static TimeZone from_rule(std::string name, ZoneRule rule);
+
   // UTC, which needs no file.
   static const TimeZone& utc();
 
@@ -129,6 +132,12 @@ const TimeZone* find_time_zone(std::string_view name);
 
 // The zone in a TZif file at `path`, named `name`, kept like find_time_zone's.
 const TimeZone* zone_from_file(const std::string& path, std::string_view name);
+
+// The zone a POSIX TZ text describes ("UTC+3", "EST5EDT,M3.2.0,M11.1.0"), named by the text and
+// kept like find_time_zone's; nothing when the text is not one. As in the C library, a text with
+// daylight time but without the rules for it ("EST5EDT") follows the United States' rules of
+// 2007 on, M3.2.0,M11.1.0.
+const TimeZone* zone_from_rule(std::string_view text);
 
 }  // namespace glimra
 
