@@ -38,11 +38,15 @@ std::expected<std::string, std::string> read_settings_text(const fs::path& path)
   const auto fail = [&](std::string_view error) {
     return std::unexpected(fmt::format("could not read {}: {}", display(path), error));
   };
-  UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come, and a status bar
+  // would then pile up one blocked glimra per interval. Whatever is not a regular file (a FIFO,
+  // a device such as /dev/zero) is refused before the first read.
+  UniqueFd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (!fd) return fail(error_text(errno));
   struct stat status{};
   if (::fstat(fd.get(), &status) != 0) return fail(error_text(errno));
   if (S_ISDIR(status.st_mode)) return fail(error_text(EISDIR));
+  if (!S_ISREG(status.st_mode)) return fail("not a regular file");
   if (status.st_size > kMaxSettingsFileBytes) return fail("file is too large");
 
   std::string text;
@@ -196,6 +200,10 @@ std::expected<Settings, std::string> ConfigStore::load_or_initialise(const fs::p
   }
   // Someone else keeps rewriting the file; its content is current enough to work with.
   return *std::move(last_loaded);
+}
+
+std::expected<std::string, std::string> ConfigStore::read_text(const fs::path& path) {
+  return read_settings_text(path);
 }
 
 std::expected<void, std::string> ConfigStore::save(const fs::path& path, const Settings& settings) {

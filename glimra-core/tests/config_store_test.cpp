@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "glimra/settings_file.h"
+#include "fifo_writer.h"
 #include "temp_folder.h"
 
 namespace glimra {
@@ -100,6 +101,19 @@ TEST_F(ConfigStoreTest, FolderInPlaceOfTheFileCannotBeRead) {
   const auto settings = ConfigStore::load(path);
   ASSERT_FALSE(settings);
   EXPECT_EQ(settings.error(), "could not read " + path.string() + ": Is a directory");
+}
+
+// Opening a FIFO would wait for a writer and reading a device might never end; both are
+// refused before the first read, through a link too.
+TEST_F(ConfigStoreTest, OnlyRegularFilesAreRead) {
+  const testing::PulsedFifo fifo{folder / "fifo"};
+  std::filesystem::create_symlink("fifo", folder / "link");
+  for (const std::filesystem::path& not_a_file : {folder / "fifo", folder / "link",
+                                                 std::filesystem::path{"/dev/null"}}) {
+    const auto settings = ConfigStore::load(not_a_file);
+    ASSERT_FALSE(settings) << not_a_file;
+    EXPECT_EQ(settings.error(), "could not read " + not_a_file.string() + ": not a regular file");
+  }
 }
 
 TEST_F(ConfigStoreTest, RefusedSaveCreatesNothing) {
