@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "command_line_fixture.h"
 
 namespace glimra {
@@ -68,6 +70,34 @@ TEST_F(CommandLine, LegacySettingsAreCopiedOnce) {
   EXPECT_EQ(read_file(home / ".config/glimra/config.json"),
             "{\n  \"macOS\": {\n    \"accent\": \"glimra\"\n  },\n  \"tui\": {\n    \"theme\": "
             "\"gruvbox\"\n  }\n}");
+}
+
+// An earlier edition's file that cannot be copied is passed over in silence, by every command.
+TEST_F(CommandLine, LegacySettingsThatCannotBeCopiedAreSkipped) {
+  environment.erase("GLIMRA_CONFIG");
+  const auto legacy = home / ".config/vorlandix/config.json";
+  struct Case {
+    std::string name;
+    std::function<void()> make_legacy;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directories(legacy); }},
+      {"nested 100,000 levels deep",
+       [&] {
+         std::filesystem::create_directories(legacy.parent_path());
+         write_file(legacy, std::string(100'000, '[') + std::string(100'000, ']'));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home / ".config");
+    c.make_legacy();
+    expect_run(glimra({"--help"}), 0, kUsage);
+    EXPECT_FALSE(std::filesystem::exists(home / ".config/glimra"));
+    const ProgramRun show = glimra({"config", "show"});
+    EXPECT_EQ(show.exit_code, 0) << show.err;
+    EXPECT_EQ(show.out, read_file(home / ".config/glimra/config.json"));
+  }
 }
 
 TEST_F(CommandLine, ConfigShowCreatesAndPrintsTheFile) {
