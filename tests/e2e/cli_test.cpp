@@ -14,6 +14,7 @@ using testing::CommandLine;
 using testing::expect_run;
 using testing::ProgramRun;
 using testing::read_file;
+using testing::run_program;
 using testing::write_file;
 
 constexpr const char* kUsage =
@@ -187,6 +188,26 @@ TEST_F(CommandLine, ConfigEditRunsTheEditorAndChecksTheResult) {
   EXPECT_EQ(broken.exit_code, 1);
   EXPECT_TRUE(broken.err.starts_with("Error: invalid configuration in " + config.string()))
       << broken.err;
+}
+
+// Some launchers and daemons ignore SIGCHLD, and their children inherit that. The editor's and
+// the calendar tool's endings must still be seen.
+TEST_F(CommandLine, ChildrenAreWaitedForUnderAParentThatIgnoresSigchld) {
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  install_calendar_tool(R"({"data": [{"id": 7, "title": "Standup",
+      "starts_at": "2025-01-06T13:00:00Z", "ends_at": "2025-01-06T14:00:00Z"}]})");
+  environment["VISUAL"] = "true";
+  environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  const auto ignoring_sigchld = [&](std::vector<std::string> command) {
+    command.insert(command.begin(), {"bash", "-c", "trap '' CHLD && exec \"$@\"", "bash"});
+    return run_program(command, environment);
+  };
+  expect_run(ignoring_sigchld({GLIMRA_BINARY, "config", "edit"}), 0, "");
+  expect_run(ignoring_sigchld({"faketime", "-f", testing::kFixedMoment, GLIMRA_BINARY, "status",
+                               "--waybar"}),
+             0,
+             "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%  \U0001F4C5 50%\","
+             "\"tooltip\":\"Day: 43.3%\\nStandup: 50.0%\"}\n");
 }
 
 TEST_F(CommandLine, DoctorDescribesTheSetUp) {
