@@ -190,5 +190,46 @@ TEST_F(ConfigStoreTest, SaveIfUnchangedIgnoresLayoutAndSavesOverAMissingFile) {
   EXPECT_EQ(ConfigStore::load(path), baseline);
 }
 
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A settings file linked in from elsewhere (a dotfiles repository) stays a link: the file it
+// points to is replaced, with the temporary file and the lock beside it.
+TEST_F(ConfigStoreTest, SaveReplacesTheFileALinkPointsTo) {
+  std::filesystem::create_directory(folder / "dotfiles");
+  std::filesystem::create_directory(folder / "settings");
+  const auto target = folder / "dotfiles/glimra.json";
+  const auto link = folder / "settings/config.json";
+  std::filesystem::create_symlink("../dotfiles/glimra.json", link);
+
+  Settings first;
+  first.tui.theme = Theme::Gruvbox;
+  ASSERT_TRUE(ConfigStore::save(link, first));  // a link to nothing yet: created through it
+  Settings second = first;
+  second.tui.motion = Motion::Off;
+  ASSERT_TRUE(ConfigStore::save_if_unchanged(link, second, first));
+
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_file(target), encode_settings(second));
+  EXPECT_EQ(names_in(folder / "settings"),
+            std::set<std::string>{"config.json"});
+  EXPECT_EQ(names_in(folder / "dotfiles"),
+            (std::set<std::string>{"glimra.json", ".glimra.json.lock"}));
+}
+
+TEST_F(ConfigStoreTest, LinkThatLoopsIsNotReplaced) {
+  std::filesystem::create_symlink("config.json", path);
+  const auto saved = ConfigStore::save(path, Settings{});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(),
+            "could not replace " + path.string() + ": Too many levels of symbolic links");
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+}
+
 }  // namespace
 }  // namespace glimra

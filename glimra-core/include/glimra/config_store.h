@@ -29,7 +29,8 @@ struct ConfigStore {
   static std::expected<Settings, std::string> load_or_initialise(
       const std::filesystem::path& path);
 
-  // Validates, then replaces the file in one step through a temporary file beside it.
+  // Validates, then replaces the file in one step through a temporary file beside it. A
+  // symbolic link is followed: the file it points to is replaced and the link stays.
   static std::expected<void, std::string> save(const std::filesystem::path& path,
                                                const Settings& settings);
 
