@@ -94,8 +94,12 @@ std::expected<std::vector<std::string>, std::string> editor_words(const Environm
 
 Result config_edit(const std::filesystem::path& path, const Environment& environment,
                    Platform platform) {
+  // A missing file is created first, so that the editor opens a complete document. A file that
+  // does not load is opened all the same: this is the command for repairing it. Only a folder,
+  // a FIFO or the like is reported instead of handed to the editor.
   if (auto settings = ConfigStore::load_or_initialise(path); !settings) {
-    return std::unexpected(settings.error());
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) return std::unexpected(settings.error());
   }
   auto words = editor_words(environment, platform);
   if (!words) return std::unexpected(words.error());

@@ -190,6 +190,26 @@ TEST_F(CommandLine, ConfigEditRunsTheEditorAndChecksTheResult) {
       << broken.err;
 }
 
+// The one command meant for repairing the file opens it even when it does not load, and says
+// afterwards whether the repair worked.
+TEST_F(CommandLine, ConfigEditOpensAFileThatDoesNotLoad) {
+  const auto fixer = folder / "fix.sh";
+  write_file(fixer, "#!/bin/sh\nprintf '{\"awareness\": {}}' > \"$1\"\n");
+  ::chmod(fixer.c_str(), 0755);
+  write_file(config, "{\"tui\": ");
+
+  environment["VISUAL"] = "true";
+  const ProgramRun unrepaired = glimra({"config", "edit"});
+  EXPECT_EQ(unrepaired.exit_code, 1);
+  EXPECT_TRUE(unrepaired.err.starts_with("Error: invalid configuration in " + config.string()))
+      << unrepaired.err;
+  EXPECT_EQ(read_file(config), "{\"tui\": ");
+
+  environment["VISUAL"] = fixer.string();
+  expect_run(glimra({"config", "edit"}), 0, "");
+  EXPECT_EQ(read_file(config), "{\"awareness\": {}}");
+}
+
 // Some launchers and daemons ignore SIGCHLD, and their children inherit that. The editor's and
 // the calendar tool's endings must still be seen.
 TEST_F(CommandLine, ChildrenAreWaitedForUnderAParentThatIgnoresSigchld) {
