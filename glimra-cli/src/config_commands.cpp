@@ -131,6 +131,7 @@ Result apply_setting(Settings& settings, std::string_view key, std::string_view 
   if (key == "solar.longitude") {
     return set_from(settings.solar.longitude, parse_optional_float(value));
   }
+  if (key == "solar.location") return set_location(settings.solar, value);
   if (key == "life.birthDate") {
     if (value.empty() || value == "null") {
       settings.life.birthDate.reset();

@@ -163,6 +163,8 @@ TEST_F(CommandLine, ConfigSetWritesEachKeyIntoTheFile) {
       {"macOS.statusItemSource", "week", "\"statusItemSource\": \"week\""},
       {"tui.motion", "reduced", "\"motion\": \"reduced\""},
       {"awareness.thresholdMinutes", "120", "\"thresholdMinutes\": 120"},
+      {"solar.location", "52.52, 13.405", "\"latitude\": 52.52,\n    \"longitude\": 13.405"},
+      {"solar.location", "OFF", "\"latitude\": null,\n    \"longitude\": null"},
   };
   for (const auto& c : cases) {
     expect_run(glimra({"config", "set", c.key, c.value}), 0,

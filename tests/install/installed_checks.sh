@@ -38,9 +38,10 @@ check_man_page() {
     "INTERACTIVE VIEW" "Main view" "History view" "Settings screen" SETTINGS CHECK-INS \
     "CALENDAR EVENTS" WAYBAR ENVIRONMENT FILES "EXIT STATUS" \
     "status --waybar" "config set KEY VALUE" "#custom-glimra.early" \
-    day.start day.end week.startsOn quarter.cycle solar.enabled solar.latitude solar.longitude \
-    life.birthDate life.country life.expectancyYears visible macOS.accent macOS.precision \
-    macOS.showRemaining macOS.statusItemSource tui.theme tui.motion awareness.thresholdMinutes \
+    day.start day.end week.startsOn quarter.cycle solar.enabled solar.location solar.latitude \
+    solar.longitude life.birthDate life.country life.expectancyYears visible macOS.accent \
+    macOS.precision macOS.showRemaining macOS.statusItemSource tui.theme tui.motion \
+    awareness.thresholdMinutes \
     GLIMRA_CONFIG HOME USERPROFILE APPDATA XDG_CONFIG_HOME TZ TERM TERM_PROGRAM VISUAL EDITOR \
     NO_COLOR COLORTERM PATH "~/.config/glimra/config.json" \
     "~/Library/Application Support/Glimra/config.json" "%APPDATA%\\Glimra\\config.json"; do
