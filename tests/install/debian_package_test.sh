@@ -35,6 +35,10 @@ echo "built $(basename "$package")"
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
 
+# The README names the dependencies as dpkg -I shows them.
+grep -qF "\`Depends: $depends\`" "$here/../../README.md" ||
+  fail "README.md does not say \`Depends: $depends\`"
+
 # Every declared dependency is a package of this Debian release in a version that it has.
 IFS=, read -r -a dependencies <<<"$depends"
 declared=()
