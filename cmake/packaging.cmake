@@ -35,8 +35,46 @@ else()
   message(STATUS "scdoc not found: the manual page is not built (scripts/install-deps installs it)")
 endif()
 
-set(GLIMRA_PACKAGE_CONTACT "glimra maintainers <glimra@localhost>"
+set(GLIMRA_PACKAGE_CONTACT "glimra developers <glimra@users.noreply.github.com>"
     CACHE STRING "Maintainer named in the Debian package")
+
+# The copyright file and the changelog that Debian's policy asks of every package, made from the
+# repository's LICENSE and the project's version. glimra is its own upstream, so the package is
+# native: its version has no Debian revision and its changelog is changelog.gz.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(FIND "${license_text}" "Permission is hereby granted" license_start)
+string(SUBSTRING "${license_text}" ${license_start} -1 license_text)
+string(STRIP "${license_text}" license_text)
+# In a copyright file a license's text is indented by one space, with "." for an empty line.
+string(REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REPLACE "\n" "\n " license_text "${license_text}")
+set(doc_folder ${PROJECT_BINARY_DIR}/doc)
+file(CONFIGURE OUTPUT ${doc_folder}/copyright CONTENT "\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: glimra
+Upstream-Contact: ${GLIMRA_PACKAGE_CONTACT}
+Comment: The program contains code of the libraries it is built with: the C++ runtime
+ (libstdc++, GPL-3+ with the GCC Runtime Library Exception), utf8proc, fmt, the date
+ library and nlohmann-json. Their terms are in the copyright files of their Debian
+ packages, under /usr/share/doc.
+
+Files: *
+Copyright: 2026 glimra developers
+License: Expat
+ ${license_text}
+" @ONLY)
+file(CONFIGURE OUTPUT ${doc_folder}/changelog CONTENT "\
+glimra (${PROJECT_VERSION}) unstable; urgency=medium
+
+  * Release ${PROJECT_VERSION}.
+
+ -- ${GLIMRA_PACKAGE_CONTACT}  Mon, 14 Dec 2026 12:00:00 +0000
+" @ONLY)
+# -n leaves the time stamp out, so that the same sources give the same package.
+execute_process(COMMAND gzip -9 -n -f ${doc_folder}/changelog)
+install(FILES ${doc_folder}/copyright ${doc_folder}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glimra)

@@ -4,9 +4,10 @@
 # The pairs are set aside first, so that the position inside the command decides what to offer.
 
 _glimra_config_keys=(
-  day.start day.end week.startsOn quarter.cycle solar.enabled solar.latitude solar.longitude
-  life.birthDate life.country life.expectancyYears visible macOS.accent macOS.precision
-  macOS.showRemaining macOS.statusItemSource tui.theme tui.motion awareness.thresholdMinutes
+  day.start day.end week.startsOn quarter.cycle solar.enabled solar.location solar.latitude
+  solar.longitude life.birthDate life.country life.expectancyYears visible macOS.accent
+  macOS.precision macOS.showRemaining macOS.statusItemSource tui.theme tui.motion
+  awareness.thresholdMinutes
 )
 
 _glimra_periods=(day week month quarter year life)
@@ -18,6 +19,7 @@ _glimra_config_values() {
     quarter.cycle) printf '%s\n' calendar japanFiscal ;;
     solar.enabled | macOS.showRemaining) printf '%s\n' true false on off ;;
     solar.latitude | solar.longitude | life.birthDate) printf '%s\n' null ;;
+    solar.location) printf '%s\n' off ;;
     life.country)
       printf '%s\n' Australia Canada France Germany Italy Japan Spain Switzerland \
         'United Kingdom' 'United States'

@@ -48,6 +48,8 @@ function __glimra_config_values
             printf '%s\n' true false on off
         case solar.latitude solar.longitude life.birthDate
             printf '%s\t%s\n' null 'not set'
+        case solar.location
+            printf '%s\t%s\n' off 'no location'
         case life.country
             printf '%s\n' Australia Canada France Germany Italy Japan Spain Switzerland \
                 'United Kingdom' 'United States'
@@ -100,6 +102,7 @@ complete -c glimra -n $key -a day.end -d 'Waking day ends, HH:MM'
 complete -c glimra -n $key -a week.startsOn -d 'First day of the week'
 complete -c glimra -n $key -a quarter.cycle -d 'Calendar or fiscal quarters'
 complete -c glimra -n $key -a solar.enabled -d 'Show sunrise and sunset'
+complete -c glimra -n $key -a solar.location -d 'Latitude, longitude, or off'
 complete -c glimra -n $key -a solar.latitude -d 'Degrees north'
 complete -c glimra -n $key -a solar.longitude -d 'Degrees east'
 complete -c glimra -n $key -a life.birthDate -d 'YYYY-MM-DD'

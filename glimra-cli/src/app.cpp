@@ -1,6 +1,8 @@
 #include "app.h"
 
 #include <cstdio>
+#include <exception>
+#include <fmt/format.h>
 
 #include "arguments.h"
 #include "config_commands.h"
@@ -52,15 +54,27 @@ struct CommandRunner {
   Result operator()(const command::Version&) const { return write_text(kVersionLine); }
 };
 
-}  // namespace
-
-Result run_glimra(std::span<const std::string> arguments, const Environment& environment) {
+Result run_command_line(std::span<const std::string> arguments, const Environment& environment) {
   const auto parsed = parse_arguments(arguments);
   if (!parsed) return std::unexpected(parsed.error());
   // Every command, --help and --version included, needs a settings location first.
   const auto path = resolve_settings_path(parsed->config_override, environment);
   if (!path) return std::unexpected(path.error());
   return std::visit(CommandRunner{*path, environment}, parsed->command);
+}
+
+}  // namespace
+
+Result run_glimra(std::span<const std::string> arguments, const Environment& environment) {
+  // Failures are messages, but a library call may still throw. An exception that escaped would
+  // abort with a core dump and no word for the user; a status bar would show nothing at all.
+  try {
+    return run_command_line(arguments, environment);
+  } catch (const std::exception& error) {
+    return std::unexpected(fmt::format("unexpected failure: {}", error.what()));
+  } catch (...) {
+    return std::unexpected(std::string{"unexpected failure"});
+  }
 }
 
 }  // namespace glimra

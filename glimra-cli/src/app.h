@@ -10,7 +10,8 @@
 
 namespace glimra {
 
-// `arguments` excludes the program name. The failure is the message for "Error: ".
+// `arguments` excludes the program name. The failure is the message for "Error: "; an
+// exception that escapes a command becomes such a message too.
 std::expected<void, std::string> run_glimra(std::span<const std::string> arguments,
                                             const Environment& environment);
 

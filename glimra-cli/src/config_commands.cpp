@@ -94,8 +94,12 @@ std::expected<std::vector<std::string>, std::string> editor_words(const Environm
 
 Result config_edit(const std::filesystem::path& path, const Environment& environment,
                    Platform platform) {
+  // A missing file is created first, so that the editor opens a complete document. A file that
+  // does not load is opened all the same: this is the command for repairing it. Only a folder,
+  // a FIFO or the like is reported instead of handed to the editor.
   if (auto settings = ConfigStore::load_or_initialise(path); !settings) {
-    return std::unexpected(settings.error());
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) return std::unexpected(settings.error());
   }
   auto words = editor_words(environment, platform);
   if (!words) return std::unexpected(words.error());
@@ -127,6 +131,7 @@ Result apply_setting(Settings& settings, std::string_view key, std::string_view 
   if (key == "solar.longitude") {
     return set_from(settings.solar.longitude, parse_optional_float(value));
   }
+  if (key == "solar.location") return set_location(settings.solar, value);
   if (key == "life.birthDate") {
     if (value.empty() || value == "null") {
       settings.life.birthDate.reset();

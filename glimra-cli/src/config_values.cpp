@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "glimra/utf8.h"
+#include "tui/settings_editor.h"
 
 namespace glimra {
 namespace {
@@ -147,6 +148,18 @@ std::expected<double, std::string> parse_float(std::string_view text) {
 std::expected<std::optional<double>, std::string> parse_optional_float(std::string_view text) {
   if (text.empty() || text == "null") return std::nullopt;
   return parse_float(text);
+}
+
+std::expected<void, std::string> set_location(SolarSettings& solar, std::string_view text) {
+  // The Location editor's own reading, so that the command line and the settings screen can
+  // never disagree about what a location is.
+  Settings settings;
+  settings.solar = solar;
+  auto changed = tui::settings_with_text(tui::SettingsRow::Location, text, settings);
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  solar.latitude = changed->solar.latitude;
+  solar.longitude = changed->solar.longitude;
+  return {};
 }
 
 }  // namespace glimra

@@ -35,4 +35,11 @@ std::expected<double, std::string> parse_float(std::string_view text);
 // As parse_float, with the empty text and "null" meaning "no value".
 std::expected<std::optional<double>, std::string> parse_optional_float(std::string_view text);
 
+// Both coordinates at once, "latitude, longitude", the only way to give a first location or to
+// clear one, since each coordinate alone must agree with the other. Empty text or "off" (any
+// case) clears both. Read exactly as the settings screen's Location editor reads its text, with
+// its messages: "Use latitude, longitude", "Invalid latitude", "Invalid longitude". Ranges are
+// left to validation.
+std::expected<void, std::string> set_location(SolarSettings& solar, std::string_view text);
+
 }  // namespace glimra

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -6,6 +7,10 @@
 #include "app.h"
 
 int main(int argc, char** argv) {
+  // An ignored SIGCHLD is inherited from whoever started us (some launchers and daemons ignore
+  // it). Children are then reaped by the kernel, waitpid() fails with ECHILD, and every calendar
+  // tool run and every editor looks as if it had failed.
+  std::signal(SIGCHLD, SIG_DFL);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const auto result = glimra::run_glimra(arguments, glimra::process_environment());
   if (!result) {

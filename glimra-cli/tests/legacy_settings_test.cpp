@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "fifo_writer.h"
+
 namespace glimra {
 namespace {
 
@@ -75,8 +77,19 @@ TEST(ConvertLegacySettingsText, GivesUpOnAnythingButUtf8Json) {
   }
 }
 
+// The writer recurses once per level, so a document nested deeper than any settings file is
+// given up on instead of running the stack out.
+TEST(ConvertLegacySettingsText, GivesUpOnDeepNesting) {
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  EXPECT_EQ(convert_legacy_settings_text(nested(100'000)), std::nullopt);
+  EXPECT_EQ(convert_legacy_settings_text(nested(65)), std::nullopt);
+  EXPECT_TRUE(convert_legacy_settings_text(nested(64)));
+}
+
 // A Linux home folder of our own, so the default location and the legacy file are real paths.
-class LegacyCopy : public testing::Test {
+class LegacyCopy : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "glimra-legacy-XXXXXX").string();
@@ -146,6 +159,17 @@ TEST_F(LegacyCopy, SkipsSilentlyWhenTheLegacyFileDoesNotRead) {
     EXPECT_EQ(resolve(), settings_file().string());
     EXPECT_FALSE(fs::exists(settings_file().parent_path())) << text;
   }
+}
+
+// Neither a folder nor a FIFO at the legacy path is read: the one would throw from inside the
+// C++ library, the other would wait for a writer.
+TEST_F(LegacyCopy, SkipsSilentlyWhenTheLegacyFileIsNoFile) {
+  fs::create_directories(legacy_file());
+  EXPECT_EQ(resolve(), settings_file().string());
+  fs::remove(legacy_file());
+  const testing::PulsedFifo fifo{legacy_file()};
+  EXPECT_EQ(resolve(), settings_file().string());
+  EXPECT_FALSE(fs::exists(settings_file().parent_path()));
 }
 
 TEST_F(LegacyCopy, SkipsSilentlyWhenTheSettingsFolderCannotBeMade) {

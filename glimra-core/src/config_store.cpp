@@ -38,11 +38,15 @@ std::expected<std::string, std::string> read_settings_text(const fs::path& path)
   const auto fail = [&](std::string_view error) {
     return std::unexpected(fmt::format("could not read {}: {}", display(path), error));
   };
-  UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come, and a status bar
+  // would then pile up one blocked glimra per interval. Whatever is not a regular file (a FIFO,
+  // a device such as /dev/zero) is refused before the first read.
+  UniqueFd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
   if (!fd) return fail(error_text(errno));
   struct stat status{};
   if (::fstat(fd.get(), &status) != 0) return fail(error_text(errno));
   if (S_ISDIR(status.st_mode)) return fail(error_text(EISDIR));
+  if (!S_ISREG(status.st_mode)) return fail("not a regular file");
   if (status.st_size > kMaxSettingsFileBytes) return fail("file is too large");
 
   std::string text;
@@ -62,6 +66,29 @@ std::expected<std::string, std::string> read_settings_text(const fs::path& path)
   }
   if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
   return text;
+}
+
+// A settings file that is a symbolic link (a dotfiles repository linked into place) is replaced
+// where the link points: renaming over the link itself would turn it into a plain file, and the
+// two copies would drift apart from then on. A link to a file that does not exist yet leads to
+// where that file will be created. Chains are followed up to the system's own limit.
+constexpr int kMaxLinkHops = 40;
+
+std::expected<fs::path, std::string> link_target(const fs::path& path) {
+  fs::path current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status{};
+    // Nothing there, or nothing we may look at: the save itself reports what goes wrong.
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    std::error_code error;
+    fs::path target = fs::read_symlink(current, error);
+    if (error) {
+      return std::unexpected(
+          fmt::format("could not replace {}: {}", display(path), error.message()));
+    }
+    current = target.is_absolute() ? std::move(target) : current.parent_path() / target;
+  }
+  return std::unexpected(fmt::format("could not replace {}: {}", display(path), error_text(ELOOP)));
 }
 
 // The final component as the temporary and lock names use it.
@@ -118,7 +145,12 @@ void flush_folder(const fs::path& folder) {
 // applies.
 class SaveLock {
  public:
-  explicit SaveLock(const fs::path& path) {
+  explicit SaveLock(const fs::path& settings_path) {
+    // Beside the file that is replaced, so that writers naming it through a link and writers
+    // naming it directly take the same lock.
+    const auto target = link_target(settings_path);
+    if (!target) return;
+    const fs::path& path = *target;
     const auto folder = parent_directory(path);
     if (!folder) return;
     if (!folder->empty()) {
@@ -198,9 +230,17 @@ std::expected<Settings, std::string> ConfigStore::load_or_initialise(const fs::p
   return *std::move(last_loaded);
 }
 
-std::expected<void, std::string> ConfigStore::save(const fs::path& path, const Settings& settings) {
+std::expected<std::string, std::string> ConfigStore::read_text(const fs::path& path) {
+  return read_settings_text(path);
+}
+
+std::expected<void, std::string> ConfigStore::save(const fs::path& settings_path,
+                                                   const Settings& settings) {
   if (auto valid = validate_settings(settings); !valid) return valid;
 
+  const auto target = link_target(settings_path);
+  if (!target) return std::unexpected(target.error());
+  const fs::path& path = *target;
   const auto folder = parent_directory(path);
   if (!folder) return std::unexpected(std::string{"configuration path has no parent directory"});
   if (!folder->empty()) {
@@ -236,7 +276,8 @@ std::expected<void, std::string> ConfigStore::save(const fs::path& path, const S
     return std::unexpected(fmt::format("could not sync settings file: {}", error_text(error)));
   }
   if (::rename(temporary->path.c_str(), path.c_str()) != 0) {
-    return std::unexpected(fmt::format("could not replace {}: {}", display(path), error_text(errno)));
+    return std::unexpected(
+        fmt::format("could not replace {}: {}", display(settings_path), error_text(errno)));
   }
   flush_folder(*folder);
   return {};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "glimra/settings_file.h"
+#include "fifo_writer.h"
 #include "temp_folder.h"
 
 namespace glimra {
@@ -102,6 +103,19 @@ TEST_F(ConfigStoreTest, FolderInPlaceOfTheFileCannotBeRead) {
   EXPECT_EQ(settings.error(), "could not read " + path.string() + ": Is a directory");
 }
 
+// Opening a FIFO would wait for a writer and reading a device might never end; both are
+// refused before the first read, through a link too.
+TEST_F(ConfigStoreTest, OnlyRegularFilesAreRead) {
+  const testing::PulsedFifo fifo{folder / "fifo"};
+  std::filesystem::create_symlink("fifo", folder / "link");
+  for (const std::filesystem::path& not_a_file : {folder / "fifo", folder / "link",
+                                                 std::filesystem::path{"/dev/null"}}) {
+    const auto settings = ConfigStore::load(not_a_file);
+    ASSERT_FALSE(settings) << not_a_file;
+    EXPECT_EQ(settings.error(), "could not read " + not_a_file.string() + ": not a regular file");
+  }
+}
+
 TEST_F(ConfigStoreTest, RefusedSaveCreatesNothing) {
   Settings settings;
   settings.macOS.precision = 7;
@@ -174,6 +188,47 @@ TEST_F(ConfigStoreTest, SaveIfUnchangedIgnoresLayoutAndSavesOverAMissingFile) {
   std::filesystem::remove(path);
   ASSERT_TRUE(ConfigStore::save_if_unchanged(path, baseline, mine));
   EXPECT_EQ(ConfigStore::load(path), baseline);
+}
+
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A settings file linked in from elsewhere (a dotfiles repository) stays a link: the file it
+// points to is replaced, with the temporary file and the lock beside it.
+TEST_F(ConfigStoreTest, SaveReplacesTheFileALinkPointsTo) {
+  std::filesystem::create_directory(folder / "dotfiles");
+  std::filesystem::create_directory(folder / "settings");
+  const auto target = folder / "dotfiles/glimra.json";
+  const auto link = folder / "settings/config.json";
+  std::filesystem::create_symlink("../dotfiles/glimra.json", link);
+
+  Settings first;
+  first.tui.theme = Theme::Gruvbox;
+  ASSERT_TRUE(ConfigStore::save(link, first));  // a link to nothing yet: created through it
+  Settings second = first;
+  second.tui.motion = Motion::Off;
+  ASSERT_TRUE(ConfigStore::save_if_unchanged(link, second, first));
+
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_file(target), encode_settings(second));
+  EXPECT_EQ(names_in(folder / "settings"),
+            std::set<std::string>{"config.json"});
+  EXPECT_EQ(names_in(folder / "dotfiles"),
+            (std::set<std::string>{"glimra.json", ".glimra.json.lock"}));
+}
+
+TEST_F(ConfigStoreTest, LinkThatLoopsIsNotReplaced) {
+  std::filesystem::create_symlink("config.json", path);
+  const auto saved = ConfigStore::save(path, Settings{});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(),
+            "could not replace " + path.string() + ": Too many levels of symbolic links");
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
 }  // namespace

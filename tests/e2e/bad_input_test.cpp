@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "command_line_fixture.h"
+#include "fifo_writer.h"
 
 namespace glimra {
 namespace {
@@ -68,6 +69,20 @@ TEST_F(BadInput, SettingsPathThatIsAFolder) {
   std::filesystem::create_directories(config);
   expect_every_command_refuses("could not read " + config.string() + ": Is a directory");
   EXPECT_TRUE(std::filesystem::is_empty(config));
+}
+
+// A FIFO would make every command wait for a writer (and a status bar start one more waiting
+// glimra every interval); a device would be read without end. Neither is read at all.
+TEST_F(BadInput, SettingsPathThatIsNoRegularFile) {
+  const testing::PulsedFifo fifo{folder / "fifo"};
+  std::filesystem::create_symlink(folder / "fifo", folder / "link");
+  for (const std::string& path : {(folder / "fifo").string(), (folder / "link").string(),
+                                 std::string{"/dev/zero"}}) {
+    SCOPED_TRACE(path);
+    environment["GLIMRA_CONFIG"] = path;
+    expect_every_command_refuses("could not read " + path + ": not a regular file");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo"));
 }
 
 // A regular file where the settings folder should be: the folder cannot be created, for root too.

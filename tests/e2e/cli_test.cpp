@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "command_line_fixture.h"
 
 namespace glimra {
@@ -12,6 +14,7 @@ using testing::CommandLine;
 using testing::expect_run;
 using testing::ProgramRun;
 using testing::read_file;
+using testing::run_program;
 using testing::write_file;
 
 constexpr const char* kUsage =
@@ -68,6 +71,34 @@ TEST_F(CommandLine, LegacySettingsAreCopiedOnce) {
   EXPECT_EQ(read_file(home / ".config/glimra/config.json"),
             "{\n  \"macOS\": {\n    \"accent\": \"glimra\"\n  },\n  \"tui\": {\n    \"theme\": "
             "\"gruvbox\"\n  }\n}");
+}
+
+// An earlier edition's file that cannot be copied is passed over in silence, by every command.
+TEST_F(CommandLine, LegacySettingsThatCannotBeCopiedAreSkipped) {
+  environment.erase("GLIMRA_CONFIG");
+  const auto legacy = home / ".config/vorlandix/config.json";
+  struct Case {
+    std::string name;
+    std::function<void()> make_legacy;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directories(legacy); }},
+      {"nested 100,000 levels deep",
+       [&] {
+         std::filesystem::create_directories(legacy.parent_path());
+         write_file(legacy, std::string(100'000, '[') + std::string(100'000, ']'));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home / ".config");
+    c.make_legacy();
+    expect_run(glimra({"--help"}), 0, kUsage);
+    EXPECT_FALSE(std::filesystem::exists(home / ".config/glimra"));
+    const ProgramRun show = glimra({"config", "show"});
+    EXPECT_EQ(show.exit_code, 0) << show.err;
+    EXPECT_EQ(show.out, read_file(home / ".config/glimra/config.json"));
+  }
 }
 
 TEST_F(CommandLine, ConfigShowCreatesAndPrintsTheFile) {
@@ -132,6 +163,8 @@ TEST_F(CommandLine, ConfigSetWritesEachKeyIntoTheFile) {
       {"macOS.statusItemSource", "week", "\"statusItemSource\": \"week\""},
       {"tui.motion", "reduced", "\"motion\": \"reduced\""},
       {"awareness.thresholdMinutes", "120", "\"thresholdMinutes\": 120"},
+      {"solar.location", "52.52, 13.405", "\"latitude\": 52.52,\n    \"longitude\": 13.405"},
+      {"solar.location", "OFF", "\"latitude\": null,\n    \"longitude\": null"},
   };
   for (const auto& c : cases) {
     expect_run(glimra({"config", "set", c.key, c.value}), 0,
@@ -157,6 +190,46 @@ TEST_F(CommandLine, ConfigEditRunsTheEditorAndChecksTheResult) {
   EXPECT_EQ(broken.exit_code, 1);
   EXPECT_TRUE(broken.err.starts_with("Error: invalid configuration in " + config.string()))
       << broken.err;
+}
+
+// The one command meant for repairing the file opens it even when it does not load, and says
+// afterwards whether the repair worked.
+TEST_F(CommandLine, ConfigEditOpensAFileThatDoesNotLoad) {
+  const auto fixer = folder / "fix.sh";
+  write_file(fixer, "#!/bin/sh\nprintf '{\"awareness\": {}}' > \"$1\"\n");
+  ::chmod(fixer.c_str(), 0755);
+  write_file(config, "{\"tui\": ");
+
+  environment["VISUAL"] = "true";
+  const ProgramRun unrepaired = glimra({"config", "edit"});
+  EXPECT_EQ(unrepaired.exit_code, 1);
+  EXPECT_TRUE(unrepaired.err.starts_with("Error: invalid configuration in " + config.string()))
+      << unrepaired.err;
+  EXPECT_EQ(read_file(config), "{\"tui\": ");
+
+  environment["VISUAL"] = fixer.string();
+  expect_run(glimra({"config", "edit"}), 0, "");
+  EXPECT_EQ(read_file(config), "{\"awareness\": {}}");
+}
+
+// Some launchers and daemons ignore SIGCHLD, and their children inherit that. The editor's and
+// the calendar tool's endings must still be seen.
+TEST_F(CommandLine, ChildrenAreWaitedForUnderAParentThatIgnoresSigchld) {
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  install_calendar_tool(R"({"data": [{"id": 7, "title": "Standup",
+      "starts_at": "2025-01-06T13:00:00Z", "ends_at": "2025-01-06T14:00:00Z"}]})");
+  environment["VISUAL"] = "true";
+  environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  const auto ignoring_sigchld = [&](std::vector<std::string> command) {
+    command.insert(command.begin(), {"bash", "-c", "trap '' CHLD && exec \"$@\"", "bash"});
+    return run_program(command, environment);
+  };
+  expect_run(ignoring_sigchld({GLIMRA_BINARY, "config", "edit"}), 0, "");
+  expect_run(ignoring_sigchld({"faketime", "-f", testing::kFixedMoment, GLIMRA_BINARY, "status",
+                               "--waybar"}),
+             0,
+             "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%  \U0001F4C5 50%\","
+             "\"tooltip\":\"Day: 43.3%\\nStandup: 50.0%\"}\n");
 }
 
 TEST_F(CommandLine, DoctorDescribesTheSetUp) {

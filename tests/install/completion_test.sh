@@ -37,7 +37,8 @@ cases=(
   'glimra config |edit path set show'
   'glimra config set |awareness.thresholdMinutes day.end day.start life.birthDate life.country
      life.expectancyYears macOS.accent macOS.precision macOS.showRemaining macOS.statusItemSource
-     quarter.cycle solar.enabled solar.latitude solar.longitude tui.motion tui.theme visible
+     quarter.cycle solar.enabled solar.latitude solar.location solar.longitude tui.motion tui.theme
+     visible
      week.startsOn'
   'glimra config set week.startsOn |monday sunday'
   'glimra config set quarter.cycle |calendar japanFiscal'
@@ -45,6 +46,7 @@ cases=(
   'glimra config set macOS.showRemaining |false off on true'
   'glimra config set solar.latitude |null'
   'glimra config set solar.longitude |null'
+  'glimra config set solar.location |off'
   'glimra config set life.birthDate |null'
   'glimra config set life.country |Australia Canada France Germany Italy Japan Spain Switzerland
      United%20Kingdom United%20States'

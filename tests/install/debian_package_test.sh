@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPack builds the Debian package; it declares a package for every shared library the program
 # needs and the zone database, all of them present in the versions required on this Debian
-# system; unpacked into a temporary root, the program runs and man reads its page.
+# system; lintian, when installed, finds no error in it; unpacked into a temporary root, the
+# program runs and man reads its page.
 #
 #   debian_package_test.sh BUILD_FOLDER VERSION with-man-page|without-man-page
 set -euo pipefail
@@ -33,6 +34,10 @@ echo "built $(basename "$package")"
   fail "package architecture"
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
+
+# The README names the dependencies as dpkg -I shows them.
+grep -qF "\`Depends: $depends\`" "$here/../../README.md" ||
+  fail "README.md does not say \`Depends: $depends\`"
 
 # Every declared dependency is a package of this Debian release in a version that it has.
 IFS=, read -r -a dependencies <<<"$depends"
@@ -82,6 +87,16 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/bin/glimra$' <<<"$listing" ||
   fail "the program is not an executable of root: $(grep usr/bin/glimra <<<"$listing")"
 if grep -v '/$' <<<"$listing" | grep -v usr/bin/glimra | grep -qv '^-rw-r--r-- root/root'; then
   fail "data files are not plain files of root readable by all"
+fi
+
+# Debian's own checker finds no error (warnings are shown, not failed on).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1 ||
+    fail "lintian finds errors:
+$(cat "$work/lintian.log")"
+  cat "$work/lintian.log"
+else
+  echo "lintian is not installed: the package is not checked by it"
 fi
 
 check_version "$root/usr/bin/glimra" "$version"

@@ -4,7 +4,8 @@
 # Every file a user gets, below the root of the installation.
 installed_files() {
   local man_page=$1
-  printf '%s\n' usr/bin/glimra usr/share/bash-completion/completions/glimra \
+  printf '%s\n' usr/bin/glimra usr/share/doc/glimra/copyright usr/share/doc/glimra/changelog.gz \
+    usr/share/bash-completion/completions/glimra \
     usr/share/fish/vendor_completions.d/glimra.fish usr/share/zsh/vendor-completions/_glimra
   [[ $man_page == with-man-page ]] && echo usr/share/man/man1/glimra.1.gz
   return 0
@@ -38,9 +39,10 @@ check_man_page() {
     "INTERACTIVE VIEW" "Main view" "History view" "Settings screen" SETTINGS CHECK-INS \
     "CALENDAR EVENTS" WAYBAR ENVIRONMENT FILES "EXIT STATUS" \
     "status --waybar" "config set KEY VALUE" "#custom-glimra.early" \
-    day.start day.end week.startsOn quarter.cycle solar.enabled solar.latitude solar.longitude \
-    life.birthDate life.country life.expectancyYears visible macOS.accent macOS.precision \
-    macOS.showRemaining macOS.statusItemSource tui.theme tui.motion awareness.thresholdMinutes \
+    day.start day.end week.startsOn quarter.cycle solar.enabled solar.location solar.latitude \
+    solar.longitude life.birthDate life.country life.expectancyYears visible macOS.accent \
+    macOS.precision macOS.showRemaining macOS.statusItemSource tui.theme tui.motion \
+    awareness.thresholdMinutes \
     GLIMRA_CONFIG HOME USERPROFILE APPDATA XDG_CONFIG_HOME TZ TERM TERM_PROGRAM VISUAL EDITOR \
     NO_COLOR COLORTERM PATH "~/.config/glimra/config.json" \
     "~/Library/Application Support/Glimra/config.json" "%APPDATA%\\Glimra\\config.json"; do

@@ -20,12 +20,17 @@ struct ConfigStore {
   // Reads, decodes and validates the file. Never writes, never takes a lock.
   static std::expected<Settings, std::string> load(const std::filesystem::path& path);
 
+  // The file's bytes, which must be UTF-8, or "could not read {path}: {error}". Only a regular
+  // file is read; opening never waits, so a FIFO or a device is refused unread.
+  static std::expected<std::string, std::string> read_text(const std::filesystem::path& path);
+
   // Like load, but creates a missing file with the defaults and rewrites a file that still has
   // legacy content or lacks the awareness section. A current file is never rewritten.
   static std::expected<Settings, std::string> load_or_initialise(
       const std::filesystem::path& path);
 
-  // Validates, then replaces the file in one step through a temporary file beside it.
+  // Validates, then replaces the file in one step through a temporary file beside it. A
+  // symbolic link is followed: the file it points to is replaced and the link stays.
   static std::expected<void, std::string> save(const std::filesystem::path& path,
                                                const Settings& settings);
 
