@@ -85,7 +85,10 @@ TerminalColor terminal_color(Color color, ColorDepth depth) {
   switch (depth) {
     case ColorDepth::TrueColor: return {TerminalColor::Kind::Rgb, 0, rgb};
     case ColorDepth::Xterm256: return {TerminalColor::Kind::Indexed, nearest_xterm256(rgb), {}};
-    default: return {TerminalColor::Kind::Named, static_cast<std::uint8_t>(nearest_named(rgb)), {}};
+    default: {
+      const NamedColor named = color.on_16_colours().value_or(nearest_named(rgb));
+      return {TerminalColor::Kind::Named, static_cast<std::uint8_t>(named), {}};
+    }
   }
 }
 
