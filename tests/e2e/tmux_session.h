@@ -46,6 +46,13 @@ class Tmux {
     tmux(arguments);
   }
 
+  // Pastes `text` the way a terminal does: inside the bracket markers when the program asked
+  // for bracketed paste, as plain keystrokes when it did not.
+  void paste(const std::string& text) {
+    tmux({"set-buffer", "-b", "glimra-paste", text});
+    tmux({"paste-buffer", "-p", "-b", "glimra-paste", "-t", "glimra"});
+  }
+
   // With the history: when the command ends, tmux scrolls the pane by one line to say so,
   // which would push the first line of what it printed out of the visible part.
   std::string pane() { return tmux({"capture-pane", "-p", "-S", "-", "-t", "glimra"}).out; }

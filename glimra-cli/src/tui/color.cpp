@@ -45,8 +45,14 @@ Rgb standard_rgb(NamedColor color) { return kStandardRgb[static_cast<std::size_t
 std::string describe(Color color) {
   if (const auto named = color.named())
     return std::string(kNames[static_cast<std::size_t>(*named)]);
-  if (const auto rgb = color.rgb())
-    return fmt::format("#{:02X}{:02X}{:02X}", rgb->r, rgb->g, rgb->b);
+  if (const auto rgb = color.rgb()) {
+    std::string text = fmt::format("#{:02X}{:02X}{:02X}", rgb->r, rgb->g, rgb->b);
+    if (const auto named = color.on_16_colours()) {
+      text += '/';
+      text += kNames[static_cast<std::size_t>(*named)];
+    }
+    return text;
+  }
   return "default";
 }
 

@@ -11,25 +11,32 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The RGB value a colour is lightened from. The terminal does not tell us its default colour;
-// the usual light gray of a dark terminal stands in for it, so that the monochrome accent (the
-// default colour) pulses like every other accent.
-Rgb base_rgb(Color color) {
-  if (const auto rgb = color.rgb()) return *rgb;
-  if (const auto named = color.named()) return standard_rgb(*named);
-  return standard_rgb(NamedColor::White);
-}
-
 // Blends towards white: 0 keeps the colour, 1 is white.
 std::uint8_t lighten_channel(std::uint8_t channel, double amount) {
   const double value = channel + (255.0 - channel) * amount;
   return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-Color lighten(Color color, double amount) {
-  const Rgb rgb = base_rgb(color);
-  return Color::rgb(lighten_channel(rgb.r, amount), lighten_channel(rgb.g, amount),
-                    lighten_channel(rgb.b, amount));
+// From this eased level of the swing on, a named colour shows as its bright variant: about the
+// upper half of the swing.
+constexpr double kBrightLevel = 0.4;
+
+// The terminal's own colours stay the terminal's: we do not know what they look like, and an
+// RGB guess at them is unreadable on a terminal of the other brightness. So the default colour
+// never changes, and a named colour only moves to its bright variant near the top of the swing
+// (`level` is the eased position, 0 to 1).
+std::optional<Color> lighten(Color color, double amount, double level) {
+  if (const auto rgb = color.rgb()) {
+    const double by = amount * level;
+    return color.with_rgb(
+        Rgb{lighten_channel(rgb->r, by), lighten_channel(rgb->g, by), lighten_channel(rgb->b, by)});
+  }
+  if (const auto named = color.named()) {
+    const auto index = static_cast<std::uint8_t>(*named);
+    if (level < kBrightLevel || index >= 8) return color;
+    return Color(static_cast<NamedColor>(index + 8));
+  }
+  return std::nullopt;
 }
 
 // Sine ease in and out over 0 … 1.
@@ -81,7 +88,10 @@ std::optional<Color> MotionEffects::Pulse::current() const {
       position_ms <= duration_ms ? position_ms : std::uint64_t{duration_ms} * 2 - position_ms;
   if (from_rest == 0) return std::nullopt;
   const double t = static_cast<double>(from_rest) / duration_ms;
-  return lighten(target, amount * ease(t));
+  const std::optional<Color> lightened = lighten(target, amount, ease(t));
+  // Unchanged is as good as at rest: nothing to recolour.
+  if (lightened == target) return std::nullopt;
+  return lightened;
 }
 
 MotionEffects::MotionEffects(Motion level, const Palette& palette)

@@ -1,5 +1,6 @@
 #include "tui/input_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "glimra/utf8.h"
@@ -17,10 +18,10 @@ DecodeResult complete(KeyEvent event, std::size_t length) {
 DecodeResult need_more() { return {DecodeStatus::NeedMore, {}, 0}; }
 DecodeResult invalid(std::size_t length) { return {DecodeStatus::Invalid, {}, length}; }
 
+// In raw mode the Enter key sends CR; LF comes from Ctrl+J, which must not act as Enter.
 KeyEvent ascii_key(unsigned char byte) {
   switch (byte) {
-    case '\r':
-    case '\n': return special_key(KeyCode::Enter);
+    case '\r': return special_key(KeyCode::Enter);
     case '\t': return special_key(KeyCode::Tab);
     case 0x7F:
     case 0x08: return special_key(KeyCode::Backspace);
@@ -283,7 +284,19 @@ void InputDecoder::feed(std::string_view bytes) {
   pending_.append(bytes);
   std::size_t offset = 0;
   while (offset < pending_.size()) {
-    const DecodeResult result = decode_key(std::string_view(pending_).substr(offset));
+    const std::string_view rest = std::string_view(pending_).substr(offset);
+    if (paste_) {
+      const std::size_t used = take_paste(rest);
+      offset += used;
+      if (paste_) break;  // the rest may be the start of the end bracket
+      continue;
+    }
+    if (rest.starts_with(kPasteStart)) {
+      paste_.emplace();
+      offset += kPasteStart.size();
+      continue;
+    }
+    const DecodeResult result = decode_key(rest);
     if (result.status == DecodeStatus::NeedMore) break;
     if (result.status == DecodeStatus::Complete) events_.push_back(result.event);
     offset += result.length;
@@ -291,7 +304,48 @@ void InputDecoder::feed(std::string_view bytes) {
   pending_.erase(0, offset);
 }
 
+std::size_t InputDecoder::take_paste(std::string_view bytes) {
+  if (const std::size_t end = bytes.find(kPasteEnd); end != std::string_view::npos) {
+    append_paste(bytes.substr(0, end));
+    finish_paste();
+    return end + kPasteEnd.size();
+  }
+  // Keep back a tail that may be the first bytes of the end bracket; only that much is looked
+  // at again, so a long paste in many reads costs no more than one in a single read.
+  std::size_t kept = std::min(bytes.size(), kPasteEnd.size() - 1);
+  while (kept > 0 && !kPasteEnd.starts_with(bytes.substr(bytes.size() - kept))) --kept;
+  append_paste(bytes.substr(0, bytes.size() - kept));
+  return bytes.size() - kept;
+}
+
+void InputDecoder::append_paste(std::string_view bytes) {
+  if (paste_full_) return;
+  std::string& text = *paste_;
+  if (text.size() + bytes.size() <= kMaxPasteBytes) {
+    text.append(bytes);
+    return;
+  }
+  // Cut before the character that would cross the limit, not inside it; nothing after the cut
+  // joins the text, or it would run on from the middle of the paste.
+  std::size_t cut = kMaxPasteBytes - text.size();
+  while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  text.append(bytes.substr(0, cut));
+  paste_full_ = true;
+}
+
+void InputDecoder::finish_paste() {
+  events_.push_back(paste_event(std::move(*paste_)));
+  paste_.reset();
+  paste_full_ = false;
+}
+
 void InputDecoder::settle() {
+  if (paste_) {
+    append_paste(pending_);
+    pending_.clear();
+    finish_paste();
+    return;
+  }
   if (const auto event = settle_incomplete(pending_)) events_.push_back(*event);
   pending_.clear();
 }

@@ -23,9 +23,17 @@ constexpr auto kFetchInterval = std::chrono::seconds{300};
 constexpr std::uint16_t kScrollStep = 5;
 constexpr std::string_view kEventKeyPrefix = "yat-event:";
 
+// One of `characters` typed as itself: a letter with Ctrl or Alt held is another key, which
+// the views leave alone.
 bool is_char(const KeyEvent& key, std::initializer_list<char32_t> characters) {
-  return key.code == KeyCode::Char &&
+  return key.code == KeyCode::Char && !key.modifiers.ctrl && !key.modifiers.alt &&
          std::find(characters.begin(), characters.end(), key.character) != characters.end();
+}
+
+// Ctrl+C is the key every terminal user tries first to get out; raw mode turns it into a key.
+bool is_interrupt(const KeyEvent& key) {
+  return key.code == KeyCode::Char && key.modifiers.ctrl && !key.modifiers.alt &&
+         (key.character == 'c' || key.character == 'C');
 }
 
 std::uint16_t scrolled_up(std::uint16_t scroll) {
@@ -41,6 +49,7 @@ std::uint16_t scrolled_down(std::uint16_t scroll) {
 void save_change(InteractiveState& state, Settings changed) {
   if (auto saved = ConfigStore::save_if_unchanged(state.path, changed, state.settings); !saved) {
     state.notice = std::move(saved.error());
+    state.notice_from_reload = false;
     return;
   }
   state.settings = std::move(changed);
@@ -85,7 +94,10 @@ void open_current_event(InteractiveState& state) {
   const std::string* key = selected_key(state);
   const CalendarEvent* event = state.current();
   if (!key || !key->starts_with(kEventKeyPrefix) || !event || !event->editUrl) return;
-  if (auto opened = state.open_page(*event->editUrl); !opened) state.notice = opened.error();
+  if (auto opened = state.open_page(*event->editUrl); !opened) {
+    state.notice = opened.error();
+    state.notice_from_reload = false;
+  }
 }
 
 KeyResult handle_main_key(InteractiveState& state, const KeyEvent& key) {
@@ -193,7 +205,32 @@ void update_rows(InteractiveState& state, const Instant& now) {
   state.selection = std::min(state.selection, state.row_keys.empty() ? 0 : state.row_keys.size() - 1);
 }
 
+void apply_reload(InteractiveState& state,
+                  std::expected<std::optional<Settings>, std::string> reloaded) {
+  if (!reloaded) {
+    state.notice = std::move(reloaded.error());
+    state.notice_from_reload = true;
+    return;
+  }
+  if (*reloaded) state.settings = std::move(**reloaded);
+  // A reload answers for its own message only: a refused save or a failed open must stay up
+  // long enough to be read, not half a second at most.
+  if (state.notice_from_reload) {
+    state.notice.reset();
+    state.notice_from_reload = false;
+  }
+}
+
+std::chrono::milliseconds key_wait(Motion motion, SteadyClock::duration since_reload) {
+  const auto until_reload =
+      std::chrono::ceil<milliseconds>(kReloadInterval - since_reload);
+  return std::clamp(until_reload, milliseconds{0}, input_wait(motion));
+}
+
 KeyResult handle_key(InteractiveState& state, const KeyEvent& key) {
+  if (is_interrupt(key)) return KeyResult::Quit;
+  // The key was seen, so the notice was too.
+  if (state.notice && !state.notice_from_reload) state.notice.reset();
   if (state.settings_screen) return handle_settings_screen_key(state, key);
   return state.history_open ? handle_history_key(state, key) : handle_main_key(state, key);
 }
@@ -217,13 +254,7 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
   for (;;) {
     const SteadyClock::time_point tick = SteadyClock::now();
     if (tick - last_reload >= kReloadInterval) {
-      // Nothing comes back when the file is still the one read last time.
-      if (auto reloaded = reloader.reload()) {
-        if (*reloaded) state.settings = std::move(**reloaded);
-        state.notice.reset();
-      } else {
-        state.notice = std::move(reloaded.error());
-      }
+      apply_reload(state, reloader.reload());
       last_reload = tick;
     }
 
@@ -268,7 +299,7 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
     }
     if (auto written = terminal.finish_frame(); !written) return written;
 
-    const auto key = terminal.read_key(input_wait(motion));
+    const auto key = terminal.read_key(key_wait(motion, SteadyClock::now() - last_reload));
     if (!key) return std::unexpected(key.error());
     if (!*key || (*key)->kind != KeyKind::Press) continue;
     if (handle_key(state, **key) == KeyResult::Quit) return {};

@@ -51,6 +51,9 @@ struct InteractiveState {
   Settings settings;  // live: replaced by a reload or a save, never changed in place
   std::filesystem::path path;
   std::optional<std::string> notice;
+  // The notice came from a failed reload: the next good reload clears it. Any other notice
+  // stays until the next key press, however many reloads come first.
+  bool notice_from_reload = false;
   ProgressSnapshot snapshot;
   std::vector<CalendarEvent> events;
   std::optional<std::size_t> current_event;  // index into `events`
@@ -72,9 +75,18 @@ struct InteractiveState {
 // Steps 4, 6 and 7 of an iteration: the current event, the row keys and the selection.
 void update_rows(InteractiveState& state, const Instant& now);
 
+// Takes the result of a periodic reload: new settings (absent when the file is the one read
+// last time) or the message of a failed load.
+void apply_reload(InteractiveState& state,
+                  std::expected<std::optional<Settings>, std::string> reloaded);
+
+// How long to wait for a key: the motion level's wait, but never past the next reload, so a
+// change to the file shows within about half a second at every level.
+std::chrono::milliseconds key_wait(Motion motion, SteadyClock::duration since_reload);
+
 enum class KeyResult { Continue, Quit };
 
-// Carries out a key press on the screen that is shown.
+// Carries out a key press on the screen that is shown. Ctrl+C quits from every screen.
 KeyResult handle_key(InteractiveState& state, const KeyEvent& key);
 
 // Runs until the user quits (success) or the rows cannot be computed, the terminal cannot be

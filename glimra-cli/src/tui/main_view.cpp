@@ -9,6 +9,7 @@
 #include "duration_text.h"
 #include "glimra/time_text.h"
 #include "glimra/utf8.h"
+#include "tui/text_columns.h"
 #include "tui/check_in_banner.h"
 #include "tui/main_view_lines.h"
 #include "tui/widgets.h"
@@ -78,7 +79,7 @@ std::optional<std::string> local_clock(std::string_view rfc3339, const TimeZone*
 
 Line header_line(const Frame& frame) {
   std::string clock = format_local(frame.input.now, kClockPattern);
-  const std::size_t gap = gap_width(frame.width, kProductName.size() + count_code_points(clock));
+  const std::size_t gap = gap_width(frame.width, kProductName.size() + display_width(clock));
   return Line({Span{std::string(kProductName), frame.strong}, plain(spaces(gap)),
                Span{std::move(clock), frame.muted}});
 }
@@ -86,7 +87,7 @@ Line header_line(const Frame& frame) {
 void append_unconfigured_life(std::vector<Line>& lines, const Frame& frame, std::string marks) {
   marks += "Life";
   const std::size_t gap =
-      gap_width(frame.width, count_code_points(marks) + count_code_points(kBirthDateHint));
+      gap_width(frame.width, display_width(marks) + display_width(kBirthDateHint));
   lines.emplace_back(std::vector<Span>{Span{std::move(marks), frame.strong}, plain(spaces(gap)),
                                        Span{std::string(kBirthDateHint), frame.muted}});
   if (frame.height >= kRowsForHeadingGap) lines.emplace_back();
@@ -103,21 +104,26 @@ struct RowHeading {
   std::string_view star;
 };
 
-std::size_t left_length(const RowHeading& heading) {
-  std::size_t length = count_code_points(heading.title) + 2 + count_code_points(heading.remaining);
-  if (heading.detail) length += count_code_points(*heading.detail) + 2;
-  return length;
+std::size_t left_width(const RowHeading& heading) {
+  std::size_t width = display_width(heading.title) + 2 + display_width(heading.remaining);
+  if (heading.detail) width += display_width(*heading.detail) + 2;
+  return width;
 }
 
-std::size_t right_length(const RowHeading& heading) {
-  return count_code_points(heading.one_percent) + 2 + count_code_points(heading.percent);
+std::size_t right_width(const RowHeading& heading) {
+  return display_width(heading.one_percent) + 2 + display_width(heading.percent);
+}
+
+// The columns of a wide heading without its gap: the marks, both halves and the star.
+std::size_t wide_heading_width(const RowHeading& heading) {
+  return display_width(heading.marks) + left_width(heading) + right_width(heading) +
+         display_width(heading.star);
 }
 
 // Title and remaining time on the left, the length of one percent and the percentage on the
 // right, each part in its own colour.
 Line wide_heading(const Frame& frame, const RowHeading& heading) {
-  const std::size_t used = count_code_points(heading.marks) + left_length(heading) +
-                           right_length(heading) + count_code_points(heading.star);
+  const std::size_t used = wide_heading_width(heading);
   std::vector<Span> spans;
   spans.reserve(9);
   spans.push_back(Span{heading.marks + std::string(heading.title), frame.strong});
@@ -194,7 +200,9 @@ void append_row_block(std::vector<Line>& lines, const Frame& frame, const Progre
       .percent = percent_text(shown, mac.precision),
       .star = mac.statusItemSource == key ? kSourceStar : std::string_view{},
   };
-  const bool wide = left_length(heading) + right_length(heading) < frame.width;
+  // Everything on the line and at least one space between the halves, or the percentage and
+  // the star are cut at the right edge.
+  const bool wide = wide_heading_width(heading) < frame.width;
   lines.push_back(wide ? wide_heading(frame, heading) : narrow_heading(frame, heading));
   if (folded) return;
 
@@ -216,12 +224,12 @@ void append_row_block(std::vector<Line>& lines, const Frame& frame, const Progre
 Line event_heading(const Frame& frame, const CalendarEvent& event, std::string marks,
                    double elapsed) {
   std::string percent = percent_text(elapsed, frame.input.settings.macOS.precision);
-  const std::size_t marks_length = count_code_points(marks);
-  const std::size_t percent_length = count_code_points(percent);
-  const std::size_t taken = marks_length + percent_length + 1;
+  const std::size_t marks_width = display_width(marks);
+  const std::size_t percent_width = display_width(percent);
+  const std::size_t taken = marks_width + percent_width + 1;
   const std::size_t room = frame.width > taken ? frame.width - taken : 0;
   marks += shorten_title(event.title, room);
-  const std::size_t gap = gap_width(frame.width, count_code_points(marks) + percent_length);
+  const std::size_t gap = gap_width(frame.width, display_width(marks) + percent_width);
   return Line({Span{std::move(marks), frame.strong}, plain(spaces(gap)),
                Span{std::move(percent), frame.strong}});
 }

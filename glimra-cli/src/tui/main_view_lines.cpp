@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "glimra/utf8.h"
+#include "tui/text_columns.h"
 
 namespace glimra::tui {
 namespace {
@@ -63,7 +63,7 @@ std::size_t gap_width(std::size_t width, std::size_t used) {
 }
 
 std::string justify_line(std::string_view left, std::string_view right, std::size_t width) {
-  const std::size_t gap = gap_width(width, count_code_points(left) + count_code_points(right));
+  const std::size_t gap = gap_width(width, display_width(left) + display_width(right));
   std::string line;
   line.reserve(left.size() + gap + right.size());
   line += left;
@@ -115,16 +115,11 @@ Line sun_strip(double sunrise_fraction, double sunset_fraction, std::size_t n,
 }
 
 std::string shorten_title(std::string_view title, std::size_t room) {
-  if (count_code_points(title) <= room) return std::string(title);
+  if (display_width(title) <= room) return std::string(title);
   if (room == 0) return {};
-  // The first room − 1 code points, each byte that does not decode counting as one, as when
-  // the title was measured.
-  std::size_t offset = 0;
-  for (std::size_t kept = 0; kept + 1 < room && offset < title.size(); ++kept) {
-    const auto decoded = decode_utf8_at(title, offset);
-    offset += decoded ? decoded->length : 1;
-  }
-  std::string shortened(title.substr(0, offset));
+  // A wide character that would straddle the last column is left out whole, so the title may
+  // end a column early; the line's gap takes up the difference.
+  std::string shortened(take_columns(title, room - 1));
   shortened += kEllipsis;
   return shortened;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The pieces the main view's lines are made of. Every line is laid out for a fixed line width
-// counted in code points, the frame's inner width less two, so that right-hand texts line up.
+// counted in terminal columns, the frame's inner width less two, so that right-hand texts line
+// up whatever characters the texts hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace glimra::tui {
 std::string percent_text(double fraction, std::uint8_t precision);
 
 // The spaces between two texts on one line: enough for the right text to end at `width` when
-// `used` code points are already taken, and one when they do not fit.
+// `used` columns are already taken, and one when they do not fit.
 std::size_t gap_width(std::size_t width, std::size_t used);
 
 // `left`, spaces, `right`: the right text ends at `width` when both fit, else one space between.
@@ -38,8 +39,8 @@ Line progress_bar(double fraction, std::optional<double> marker, std::size_t n,
 Line sun_strip(double sunrise_fraction, double sunset_fraction, std::size_t n,
                const Palette& palette);
 
-// `title` when it has at most `room` code points; otherwise its first room − 1 code points and
-// "…", just "…" with room for one, and nothing with no room.
+// `title` when it takes at most `room` columns; otherwise as much of it as fits in room − 1
+// columns and "…", just "…" with room for one, and nothing with no room.
 std::string shorten_title(std::string_view title, std::size_t room);
 
 }  // namespace glimra::tui

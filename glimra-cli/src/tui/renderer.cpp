@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <string_view>
 #include <utility>
+
+#include "glimra/utf8.h"
 
 namespace glimra::tui {
 namespace {
@@ -40,6 +43,13 @@ void append_style(Style style, ColorDepth depth, TerminalState& state, std::stri
 
 }  // namespace
 
+bool has_uncertain_width(const Cell& cell) {
+  const std::string_view symbol = cell.symbol.view();
+  if (symbol.empty() || static_cast<unsigned char>(symbol[0]) < 0x80) return symbol.size() > 1;
+  const auto first = decode_utf8_at(symbol, 0);
+  return !first || first->length < symbol.size();
+}
+
 void diff_buffers(const Buffer& previous, const Buffer& next, FrameDiff& diff) {
   const Rect area = next.area();
   diff.area = area;
@@ -49,11 +59,13 @@ void diff_buffers(const Buffer& previous, const Buffer& next, FrameDiff& diff) {
   const auto previous_cells = previous.cells();
   std::size_t index = 0;
   for (std::uint16_t y = area.y; y < area.bottom(); ++y) {
+    bool rest_of_row = diff.clear;
     for (std::uint16_t x = area.x; x < area.right(); ++x, ++index) {
       const Cell& cell = next_cells[index];
       if (cell.is_continuation()) continue;
-      if (!diff.clear && previous_cells[index] == cell) continue;
+      if (!rest_of_row && previous_cells[index] == cell) continue;
       diff.changes.push_back(CellChange{x, y, cell});
+      if (has_uncertain_width(cell)) rest_of_row = true;
     }
   }
 }
@@ -73,7 +85,10 @@ TerminalColor terminal_color(Color color, ColorDepth depth) {
   switch (depth) {
     case ColorDepth::TrueColor: return {TerminalColor::Kind::Rgb, 0, rgb};
     case ColorDepth::Xterm256: return {TerminalColor::Kind::Indexed, nearest_xterm256(rgb), {}};
-    default: return {TerminalColor::Kind::Named, static_cast<std::uint8_t>(nearest_named(rgb)), {}};
+    default: {
+      const NamedColor named = color.on_16_colours().value_or(nearest_named(rgb));
+      return {TerminalColor::Kind::Named, static_cast<std::uint8_t>(named), {}};
+    }
   }
 }
 
@@ -87,11 +102,15 @@ void encode_diff(const FrameDiff& diff, ColorDepth depth, TerminalState& state, 
       fmt::format_to(std::back_inserter(out), "\x1b[{};{}H", change.y + 1, change.x + 1);
     }
     append_style(cell.style, depth, state, out);
+    const bool uncertain = has_uncertain_width(cell);
+    // Erasing does not move the cursor; a terminal that draws the cluster in one column would
+    // otherwise leave the second showing what was there before.
+    if (uncertain && cell.width > 1) fmt::format_to(std::back_inserter(out), "\x1b[{}X", cell.width);
     out += cell.symbol.view();
     // Writing the last column leaves the cursor there with a wrap pending, which terminals
     // treat differently, so its position counts as unknown.
     const std::uint32_t after = std::uint32_t{change.x} + cell.width;
-    state.cursor = after < diff.area.right()
+    state.cursor = after < diff.area.right() && !uncertain
                        ? std::optional(CursorPosition{static_cast<std::uint16_t>(after), change.y})
                        : std::nullopt;
   }

@@ -30,10 +30,18 @@ struct FrameDiff {
   std::vector<CellChange> changes;
 };
 
+// A character of several code points: an emoji with a skin tone, a flag, a letter with a
+// combining mark. Terminals disagree with each other and with our width table about how many
+// columns such a cluster takes (tmux draws a thumbs-up with a skin tone in four, a flag in
+// two), so neither its own width nor the cursor after it can be trusted.
+bool has_uncertain_width(const Cell& cell);
+
 // What takes the screen from `previous` to `next`: the cells that differ, row by row. The
 // second column of a wide character is left out, since writing its first column draws both.
-// When the areas differ (the terminal was resized) the screen is cleared and every cell counts
-// as changed. `diff` is overwritten; its memory is reused.
+// After a changed cell of uncertain width every later cell of its row counts as changed: the
+// terminal may have drawn the cluster over them. When the areas differ (the terminal was
+// resized) the screen is cleared and every cell counts as changed. `diff` is overwritten; its
+// memory is reused.
 void diff_buffers(const Buffer& previous, const Buffer& next, FrameDiff& diff);
 FrameDiff diff_buffers(const Buffer& previous, const Buffer& next);
 
@@ -64,7 +72,9 @@ struct TerminalState {
   std::optional<bool> bold;
 };
 
-// Appends the bytes for `diff` to `out` and updates `state`.
+// Appends the bytes for `diff` to `out` and updates `state`. A cell of uncertain width first
+// erases the columns it takes here, in case the terminal draws it narrower, and leaves the
+// cursor position unknown.
 void encode_diff(const FrameDiff& diff, ColorDepth depth, TerminalState& state, std::string& out);
 
 // Keeps the previous frame and turns each new one into bytes. All memory is reused from frame

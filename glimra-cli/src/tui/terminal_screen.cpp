@@ -20,8 +20,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Before leaving the alternate screen: plain attributes, then the keyboard protocol popped on
-// the screen it was pushed on.
-constexpr std::string_view kLeaveAlternateScreen = "\x1b[0m\x1b[<u\x1b[?1049l";
+// the screen it was pushed on, and bracketed paste off, or the shell would get the brackets.
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[0m\x1b[<u\x1b[?2004l\x1b[?1049l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 constexpr std::array<int, 4> kTerminatingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -246,7 +246,8 @@ std::expected<std::optional<KeyEvent>, std::string> TerminalScreen::read_key(
   while (true) {
     if (const auto event = decoder_.next_event()) return event;
     const Clock::time_point now = Clock::now();
-    const Clock::time_point settle_at = incomplete_since_ + kEscapeWait;
+    const Clock::time_point settle_at =
+        incomplete_since_ + (decoder_.in_paste() ? kPasteWait : kEscapeWait);
     if (decoder_.has_incomplete() && now >= settle_at) {
       decoder_.settle();
       continue;

@@ -23,16 +23,21 @@
 namespace glimra::tui {
 
 // Enter the alternate screen, hide the cursor, ask for the keyboard protocol (disambiguated
-// keys, which makes Esc arrive at once where the terminal supports it).
-inline constexpr std::string_view kSetUpBytes = "\x1b[?1049h\x1b[?25l\x1b[>1u";
+// keys, which makes Esc arrive at once where the terminal supports it) and for bracketed paste
+// (pasted text arrives marked, so that it never acts as keys).
+inline constexpr std::string_view kSetUpBytes = "\x1b[?1049h\x1b[?25l\x1b[>1u\x1b[?2004h";
 
 // Given back in one write when a signal or an internal failure ends the program: plain
 // attributes, the keyboard protocol popped while still on the alternate screen (each screen
-// keeps its own stack), the alternate screen left, the cursor shown.
-inline constexpr std::string_view kEmergencyRestoreBytes = "\x1b[0m\x1b[<u\x1b[?1049l\x1b[?25h";
+// keeps its own stack), bracketed paste off, the alternate screen left, the cursor shown.
+inline constexpr std::string_view kEmergencyRestoreBytes =
+    "\x1b[0m\x1b[<u\x1b[?2004l\x1b[?1049l\x1b[?25h";
 
 // How long the rest of an escape sequence may take before a lone ESC counts as the Esc key.
 inline constexpr std::chrono::milliseconds kEscapeWait{25};
+// How long a paste may pause before it counts as ended without its end bracket. Terminals send
+// a paste in one go; a pause this long means the bracket was lost.
+inline constexpr std::chrono::milliseconds kPasteWait{1000};
 
 class TerminalScreen {
  public:

@@ -67,7 +67,7 @@ TEST(MotionEffects, OffNeverRecolours) {
 TEST(MotionEffects, ReducedPulsesOnlyAccentCellsOnceEveryTwelveSeconds) {
   MotionEffects effects(Motion::Reduced, kGruvbox);
   const Buffer untouched = scene(kGruvbox);
-  const Color peak = Color::rgb(153, 198, 137);  // #8EC07C lightened by 0.10
+  const Color peak = Color::rgb(153, 198, 137, NamedColor::Green);  // #8EC07C lightened by 0.10
   std::vector<Color> accents;
   for (int second = 1; second <= 18; ++second) {
     const Buffer buffer = frame(effects, kGruvbox, milliseconds{1000});
@@ -93,14 +93,14 @@ TEST(MotionEffects, FullPulsesAccentAndHighlightEachAtItsOwnPace) {
   EXPECT_EQ(frame(effects, kGruvbox, milliseconds{0}), scene(kGruvbox));
 
   Buffer buffer = frame(effects, kGruvbox, milliseconds{4200});
-  EXPECT_EQ(fg(buffer, 0), Color::rgb(162, 203, 148));  // accent at its top: 0.18
+  EXPECT_EQ(fg(buffer, 0), Color::rgb(162, 203, 148, NamedColor::Green));  // accent at its top: 0.18
   EXPECT_NE(fg(buffer, 1), kGruvbox.highlight);
   EXPECT_EQ(fg(buffer, 2), kGruvbox.text);
   EXPECT_EQ(fg(buffer, 3), kGruvbox.muted);
   EXPECT_EQ(fg(buffer, 4), Color{});
 
   buffer = frame(effects, kGruvbox, milliseconds{1000});
-  EXPECT_EQ(fg(buffer, 1), Color::rgb(250, 194, 64));  // highlight at its top: 0.08
+  EXPECT_EQ(fg(buffer, 1), Color::rgb(250, 194, 64, NamedColor::BrightYellow));  // highlight at its top: 0.08
 
   buffer = frame(effects, kGruvbox, milliseconds{3200});
   EXPECT_EQ(fg(buffer, 0), kGruvbox.accent);  // 8.4 s: the accent is back at rest
@@ -117,14 +117,32 @@ TEST(MotionEffects, TheSecondEffectIgnoresCellsTheFirstRecoloured) {
   EXPECT_NE(fg(buffer, 1), Color::rgb(46, 46, 46));
 }
 
-TEST(MotionEffects, TheMonochromeAccentIsTheDefaultColourAndPulses) {
+// The terminal's own colours are only known by name: the default colour is never touched, and
+// a named colour stays named, at most turning bright for the upper half of the swing.
+TEST(MotionEffects, TerminalColoursStayTheTerminals) {
+  struct Case {
+    milliseconds at;
+    Color accent;
+  };
   const Palette mono = resolve_palette(Theme::Monochrome, false);
-  MotionEffects effects(Motion::Full, mono);
-  const Buffer buffer = frame(effects, mono, milliseconds{4200});
-  // Default text is lightened from the standard white.
-  EXPECT_EQ(fg(buffer, 0), Color::rgb(234, 234, 234));
-  EXPECT_EQ(fg(buffer, 4), Color::rgb(234, 234, 234));
-  EXPECT_EQ(fg(buffer, 3), mono.muted);
+  const Case cases[] = {
+      {.at = milliseconds{1000}, .accent = NamedColor::Yellow},
+      {.at = milliseconds{2100}, .accent = NamedColor::BrightYellow},
+      {.at = milliseconds{4200}, .accent = NamedColor::BrightYellow},
+      {.at = milliseconds{7400}, .accent = NamedColor::Yellow},
+  };
+  MotionEffects colour(Motion::Full, kColor);
+  MotionEffects monochrome(Motion::Full, mono);
+  milliseconds now{0};
+  for (const Case& c : cases) {
+    const Buffer buffer = frame(colour, kColor, c.at - now);
+    EXPECT_EQ(fg(buffer, 0), c.accent) << c.at.count() << " ms";
+    EXPECT_EQ(fg(buffer, 1), kColor.highlight) << "already bright";
+    EXPECT_EQ(fg(buffer, 4), Color{});
+    // Monochrome's accent is the default colour: nothing of it moves.
+    EXPECT_EQ(frame(monochrome, mono, c.at - now), scene(mono)) << c.at.count() << " ms";
+    now = c.at;
+  }
 }
 
 TEST(MotionEffects, OnlyCellsInsideTheAreaChange) {
@@ -132,7 +150,7 @@ TEST(MotionEffects, OnlyCellsInsideTheAreaChange) {
   Buffer buffer = scene(kGruvbox);
   effects.apply(buffer, Rect{0, 1, 9, 9}, milliseconds{4200});
   EXPECT_EQ(fg(buffer, 0, 0), kGruvbox.accent);
-  EXPECT_EQ(fg(buffer, 0, 1), Color::rgb(162, 203, 148));
+  EXPECT_EQ(fg(buffer, 0, 1), Color::rgb(162, 203, 148, NamedColor::Green));
 }
 
 TEST(MotionEffects, RefreshKeepsRunningEffectsForTheSameColours) {
@@ -159,7 +177,7 @@ TEST(MotionEffects, RefreshKeepsRunningEffectsForTheSameColours) {
 
   // The new effects follow the new colours.
   effects.refresh(Motion::Full, kGruvbox);
-  EXPECT_EQ(fg(frame(effects, kGruvbox, milliseconds{4200}), 0), Color::rgb(162, 203, 148));
+  EXPECT_EQ(fg(frame(effects, kGruvbox, milliseconds{4200}), 0), Color::rgb(162, 203, 148, NamedColor::Green));
 }
 
 TEST(MotionEffects, LongAndNegativeStepsAreCapped) {

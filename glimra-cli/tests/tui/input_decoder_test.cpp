@@ -32,11 +32,14 @@ const CompleteCase kKeys[] = {
     {"Q", char_key('Q')},
     {" ", char_key(' ')},
     {"\r", special_key(KeyCode::Enter)},
-    {"\n", special_key(KeyCode::Enter)},
+    {"\n", char_key('j', kCtrl)},  // LF is Ctrl+J; the Enter key sends CR
     {"\x7f", special_key(KeyCode::Backspace)},
     {"\x08", special_key(KeyCode::Backspace)},
     {"\t", special_key(KeyCode::Tab)},
     {"\x03", char_key('c', kCtrl)},
+    {"\x13", char_key('s', kCtrl)},
+    {"\x05", char_key('e', kCtrl)},
+    {"\x01", char_key('a', kCtrl)},
     {"\u00e9", char_key(U'\u00e9')},
     {"\u231b", char_key(U'\u231b')},
     {"\U0001F4C5", char_key(U'\U0001F4C5')},
@@ -76,6 +79,8 @@ const CompleteCase kKeys[] = {
     {"\x1bOM", special_key(KeyCode::Enter)},
     // Alt sends ESC first.
     {"\x1bq", char_key('q', kAlt)},
+    {"\x1bQ", char_key('Q', kAlt)},
+    {"\x1b\x03", char_key('c', {.alt = true, .ctrl = true})},
     {"\x1b\x7f", special_key(KeyCode::Backspace, kAlt)},
     {"\x1b\u00e9", char_key(U'\u00e9', kAlt)},
     // The progressive keyboard protocol.
@@ -135,7 +140,8 @@ TEST(DecodeKey, InvalidBytesAreSkipped) {
       {"\xE2\x41", 1},      // the A after it still counts
       {"\x1b[?1u", 5},      // a reply about the keyboard protocol, not a key
       {"\x1b[<0;3;4M", 9},  // a mouse report
-      {"\x1b[200~", 6},     // paste brackets
+      {"\x1b[200~", 6},     // paste brackets are the InputDecoder's, never keys
+      {"\x1b[201~", 6},
       {"\x1b[99~", 5},
       {"\x1b[57358u", 8},  // Caps Lock itself
       {"\x1b[1$A", 5},
@@ -212,6 +218,74 @@ TEST(InputDecoder, SettleAfterTheWait) {
   EXPECT_EQ(drain(decoder), (std::vector<KeyEvent>{}));
   decoder.feed("k");
   EXPECT_EQ(drain(decoder), (std::vector<KeyEvent>{char_key('k')}));
+}
+
+}  // namespace
+}  // namespace glimra::tui
+
+namespace glimra::tui {
+namespace {
+
+std::vector<KeyEvent> fed_in_pieces(std::string_view bytes, std::size_t piece) {
+  InputDecoder decoder;
+  std::vector<KeyEvent> events;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += piece) {
+    decoder.feed(bytes.substr(offset, piece));
+    for (const KeyEvent& event : drain(decoder)) events.push_back(event);
+  }
+  return events;
+}
+
+TEST(InputDecoder, APasteIsOneEventHoweverItIsSplit) {
+  struct PasteCase {
+    std::string_view bytes;
+    std::vector<KeyEvent> events;
+  };
+  const PasteCase cases[] = {
+      {.bytes = "\x1b[200~see notes: jjq\x1b[201~",
+       .events = {paste_event("see notes: jjq")}},
+      {.bytes = "a\x1b[200~\x1b[201~b", .events = {char_key('a'), paste_event(""), char_key('b')}},
+      // Whatever is inside is text, escapes and line breaks too; only the end bracket ends it.
+      {.bytes = "\x1b[200~x\x1b[Ay\r\nz\x1b[201\x1b[201~q",
+       .events = {paste_event("x\x1b[Ay\r\nz\x1b[201"), char_key('q')}},
+      {.bytes = "\x1b[200~\xe4\xbc\x9a\xe8\xad\xb0\x1b[201~", .events = {paste_event("会議")}},
+      {.bytes = "\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~",
+       .events = {paste_event("a"), paste_event("b")}},
+  };
+  for (const PasteCase& c : cases) {
+    for (const std::size_t piece : {1u, 2u, 3u, 5u, 7u, 100u}) {
+      EXPECT_EQ(fed_in_pieces(c.bytes, piece), c.events)
+          << testing::PrintToString(c.bytes) << " in pieces of " << piece;
+    }
+  }
+}
+
+TEST(InputDecoder, AnUnendedPasteWaitsThenSettlesAsAPaste) {
+  InputDecoder decoder;
+  decoder.feed("\x1b[200~some text\x1b[20");
+  EXPECT_EQ(drain(decoder), (std::vector<KeyEvent>{}));
+  EXPECT_TRUE(decoder.in_paste());
+  EXPECT_TRUE(decoder.has_incomplete());
+  decoder.settle();
+  EXPECT_EQ(drain(decoder), (std::vector<KeyEvent>{paste_event("some text\x1b[20")}));
+  EXPECT_FALSE(decoder.in_paste());
+  decoder.feed("q");
+  EXPECT_EQ(drain(decoder), (std::vector<KeyEvent>{char_key('q')}));
+}
+
+TEST(InputDecoder, AHugePasteKeepsItsStartUpToTheLimitAtACharacter) {
+  InputDecoder decoder;
+  decoder.feed(kPasteStart);
+  decoder.feed(std::string(kMaxPasteBytes - 1, 'a'));
+  decoder.feed("\xc3\xa9");  // é would cross the limit: it is left out whole
+  decoder.feed("more text that is dropped");
+  decoder.feed(kPasteEnd);
+  decoder.feed("q");
+  const std::vector<KeyEvent> events = drain(decoder);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, KeyCode::Paste);
+  EXPECT_EQ(events[0].text, std::string(kMaxPasteBytes - 1, 'a'));
+  EXPECT_EQ(events[1], char_key('q'));
 }
 
 }  // namespace

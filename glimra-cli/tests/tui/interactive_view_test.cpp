@@ -196,6 +196,99 @@ TEST_F(InteractiveKeys, SettingsScreenOpensFreshAndTakesTheKeys) {
   EXPECT_EQ(handle_key(state, char_key('q')), KeyResult::Quit);
 }
 
+// A letter with Ctrl or Alt held is not the letter: none of these may fold, save, open a screen
+// or quit.
+TEST_F(InteractiveKeys, CtrlAndAltLettersDoNothingInTheViews) {
+  constexpr KeyModifiers kCtrl{.ctrl = true};
+  constexpr KeyModifiers kAlt{.alt = true};
+  const KeyEvent keys[] = {
+      char_key('s', kCtrl), char_key('j', kCtrl), char_key('e', kCtrl), char_key(' ', kCtrl),
+      char_key('q', kAlt),  char_key('j', kAlt),  char_key('h', kAlt),  char_key('s', kAlt),
+      char_key('o', kAlt),  char_key('k', kCtrl), char_key('h', kCtrl), char_key(']', kAlt),
+      paste_event("see notes: jjq"),
+  };
+  state.events = {event(4, "https://cal/4")};
+  refresh();
+  state.selection = 1;
+  for (const bool history : {false, true}) {
+    state.history_open = history;
+    for (const KeyEvent& key : keys) {
+      EXPECT_EQ(handle_key(state, key), KeyResult::Continue) << describe(key);
+      EXPECT_EQ(state.selection, 1u) << describe(key);
+      EXPECT_EQ(state.history_open, history) << describe(key);
+      EXPECT_EQ(state.history_scroll, 0) << describe(key);
+      EXPECT_FALSE(state.settings_screen) << describe(key);
+    }
+  }
+  EXPECT_EQ(on_disk(), Settings{});
+  EXPECT_EQ(state.settings, Settings{});
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(InteractiveKeys, CtrlCQuitsFromEveryScreen) {
+  const KeyEvent ctrl_c = char_key('c', {.ctrl = true});
+  refresh();
+  EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
+  state.history_open = true;
+  EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
+  state.history_open = false;
+  state.settings_screen.emplace();
+  EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
+  state.settings_screen->editor = open_editor(SettingsRow::DayStart, state.settings);
+  EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
+  state.settings_screen->editor.reset();
+  state.settings_screen->picker = open_picker(SettingsRow::Theme, state.settings);
+  EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
+  EXPECT_EQ(on_disk(), Settings{});
+}
+
+// A reload takes back only what a reload said; other notices wait for the next key.
+TEST_F(InteractiveKeys, NoticesLastUntilTheyCanBeRead) {
+  using Reload = std::expected<std::optional<Settings>, std::string>;
+  Settings other;
+  other.tui.theme = Theme::Gruvbox;
+  save(other);
+  refresh();
+  press('s');
+  ASSERT_EQ(state.notice, "configuration changed externally; reload before saving");
+  apply_reload(state, Reload(other));  // the file that refused the save comes in
+  apply_reload(state, Reload(std::nullopt));
+  EXPECT_EQ(state.settings, other);
+  EXPECT_EQ(state.notice, "configuration changed externally; reload before saving");
+  press(special_key(KeyCode::Down));
+  EXPECT_FALSE(state.notice);
+
+  apply_reload(state, Reload(std::unexpected(std::string{"invalid configuration in x: y"})));
+  EXPECT_EQ(state.notice, "invalid configuration in x: y");
+  press(special_key(KeyCode::Up));  // the file is still broken: a key does not hide that
+  EXPECT_EQ(state.notice, "invalid configuration in x: y");
+  apply_reload(state, Reload(std::nullopt));
+  EXPECT_FALSE(state.notice);
+  EXPECT_EQ(state.settings, other);
+}
+
+TEST(KeyWait, NeverSleepsPastTheNextReload) {
+  using std::chrono::milliseconds;
+  struct Case {
+    Motion motion;
+    milliseconds since_reload;
+    milliseconds wait;
+  };
+  const Case cases[] = {
+      {.motion = Motion::Off, .since_reload = milliseconds{0}, .wait = milliseconds{500}},
+      {.motion = Motion::Off, .since_reload = milliseconds{100}, .wait = milliseconds{400}},
+      {.motion = Motion::Off, .since_reload = milliseconds{700}, .wait = milliseconds{0}},
+      {.motion = Motion::Reduced, .since_reload = milliseconds{100}, .wait = milliseconds{250}},
+      {.motion = Motion::Reduced, .since_reload = milliseconds{400}, .wait = milliseconds{100}},
+      {.motion = Motion::Full, .since_reload = milliseconds{0}, .wait = milliseconds{50}},
+      {.motion = Motion::Full, .since_reload = milliseconds{480}, .wait = milliseconds{20}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(key_wait(c.motion, c.since_reload), c.wait)
+        << to_text(c.motion) << " " << c.since_reload.count() << " ms";
+  }
+}
+
 TEST(EventFetcher, OneFetchAtATimeAndThenEveryFiveMinutes) {
   std::atomic<int> started = 0;
   std::promise<void> release;

@@ -324,6 +324,32 @@ TEST(MainView, HeadingsAtEachHeight) {
     EXPECT_EQ(buffer.cell(static_cast<std::uint16_t>(x), 4).style, kStrong);
 }
 
+// The wide heading needs room for the marks, both halves, the star and one space between the
+// halves; with less the percentage or the star would be cut at the edge.
+TEST(MainView, WideHeadingOnlyWhenEverythingFits) {
+  struct Case {
+    std::uint16_t width;
+    bool star;
+    std::string heading;
+  };
+  const std::string left = "  ▾ Week 23";
+  const std::string wide_left = "  ▾ Week 23  6.2 days left";
+  const Case cases[] = {
+      {.width = 48, .star = false, .heading = spaced(left, 26, "12.0%")},
+      {.width = 50, .star = false, .heading = spaced(left, 28, "12.0%")},
+      {.width = 51, .star = false, .heading = spaced(wide_left, 1, "1% = 1h 41m  12.0%")},
+      {.width = 52, .star = true, .heading = spaced(left, 28, "12.0% ★")},
+      {.width = 53, .star = true, .heading = spaced(wide_left, 1, "1% = 1h 41m  12.0% ★")},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    scene.snapshot.rows = {week_row()};
+    if (c.star) scene.settings.macOS.statusItemSource = "week";
+    EXPECT_EQ(block_rows(scene.draw(c.width, 28)).front(), c.heading)
+        << "width " << c.width << (c.star ? " with the star" : "");
+  }
+}
+
 TEST(MainView, LifeRowWithDetail) {
   Scene scene;
   scene.snapshot.rows = {ProgressRow{Period::Life, "Life", "age 40.1 of 84", 0.477, 1.385e9, 2.65e7,
@@ -429,6 +455,36 @@ TEST(MainView, EventTitleGivesWayToThePercentage) {
   for (const Case& c : cases) {
     Scene scene;
     scene.event = planning_event();
+    const Rows rows = content_rows(scene.draw(c.width, 28));
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[3], c.heading) << "width " << c.width;
+  }
+}
+
+// Wide characters take two columns: a title is cut by columns and the percentage keeps its
+// place at the right edge.
+TEST(MainView, EventTitleIsMeasuredInColumns) {
+  struct Case {
+    std::string title;
+    std::uint16_t width;
+    std::string heading;
+  };
+  const Case cases[] = {
+      {.title = "来期の予算計画についての会議",
+       .width = 40,
+       .heading = "  ▾ 来期の予算計画について…  60.0%"},
+      {.title = "来期の予算計画についての会議",
+       .width = 38,  // no room for half of "て"
+       .heading = "  ▾ 来期の予算計画につい…  60.0%"},
+      {.title = "予算会議", .width = 40, .heading = spaced("  ▾ 予算会議", 17, "60.0%")},
+      {.title = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB Pairing",
+       .width = 30,
+       .heading = spaced("  ▾ \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB Pairing", 5, "60.0%")},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    scene.event = planning_event();
+    scene.event->title = c.title;
     const Rows rows = content_rows(scene.draw(c.width, 28));
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(rows[3], c.heading) << "width " << c.width;
@@ -606,7 +662,9 @@ TEST(MainViewLines, PercentText) {
 
 TEST(MainViewLines, JustifyLine) {
   EXPECT_EQ(justify_line("ab", "cd", 8), "ab    cd");
-  EXPECT_EQ(justify_line("äb", "c☀", 6), "äb  c☀");  // counted in code points
+  EXPECT_EQ(justify_line("äb", "c☀", 6), "äb  c☀");
+  EXPECT_EQ(justify_line("会議", "12:00", 12), "会議   12:00");  // counted in columns
+  EXPECT_EQ(justify_line("e\xCC\x81", "x", 4), "e\xCC\x81  x");
   EXPECT_EQ(justify_line("abc", "def", 6), "abc def");
   EXPECT_EQ(justify_line("abcd", "efgh", 6), "abcd efgh");
   EXPECT_EQ(justify_line("", "", 0), " ");
@@ -666,6 +724,10 @@ TEST(MainViewLines, ShortenTitle) {
   EXPECT_EQ(shorten_title("Überprüfung", 1), "…");
   EXPECT_EQ(shorten_title("Überprüfung", 0), "");
   EXPECT_EQ(shorten_title("", 0), "");
+  EXPECT_EQ(shorten_title("会議の時間", 10), "会議の時間");
+  EXPECT_EQ(shorten_title("会議の時間", 9), "会議の時…");
+  EXPECT_EQ(shorten_title("会議の時間", 8), "会議の…");  // no half of a wide character
+  EXPECT_EQ(shorten_title("会議の時間", 2), "…");
 }
 
 }  // namespace

@@ -42,6 +42,38 @@ TEST(Diff, AnotherSizeClearsAndChangesEverything) {
                                                    {2, 1, cell(" ")}}));
 }
 
+constexpr std::string_view kThumbsUpMedium = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // two here, four in tmux
+constexpr std::string_view kFlag = "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5";  // one here, two in tmux
+
+TEST(Diff, ClustersOfUncertainWidthRewriteTheRestOfTheirRow) {
+  const Buffer previous = buffer_from_rows({"abcdef", "ghijkl"});
+  Buffer next = previous;
+  next.set_string(1, 0, kThumbsUpMedium, Style{});
+  next.set_string(0, 1, kFlag, Style{});
+  next.set_string(5, 1, "L", Style{});
+  // The terminal may have drawn either cluster over the cells after it: they are written again
+  // although they did not change here.
+  EXPECT_EQ(diff_buffers(previous, next).changes,
+            (std::vector<CellChange>{{1, 0, cell(kThumbsUpMedium, {}, 2)},
+                                     {3, 0, cell("d")},
+                                     {4, 0, cell("e")},
+                                     {5, 0, cell("f")},
+                                     {0, 1, cell(kFlag)},
+                                     {1, 1, cell("h")},
+                                     {2, 1, cell("i")},
+                                     {3, 1, cell("j")},
+                                     {4, 1, cell("k")},
+                                     {5, 1, cell("L")}}));
+  // Unchanged, they cost nothing; nor do single characters, wide or not.
+  EXPECT_TRUE(diff_buffers(next, next).changes.empty());
+  Buffer wide = previous;
+  wide.set_string(1, 0, "\u231b", Style{});
+  EXPECT_EQ(diff_buffers(previous, wide).changes.size(), 1u);
+  EXPECT_FALSE(has_uncertain_width(cell("\u231b", {}, 2)));
+  EXPECT_FALSE(has_uncertain_width(cell("a")));
+  EXPECT_TRUE(has_uncertain_width(cell("e\xCC\x81")));
+}
+
 std::string encode(const FrameDiff& diff, ColorDepth depth, TerminalState& state) {
   std::string out;
   encode_diff(diff, depth, state, out);
@@ -71,6 +103,20 @@ TEST(Encode, MovesOnlyWhenNeededAndChangesOnlyWhatDiffers) {
   next.set_string(0, 2, "w", kBold);
   EXPECT_EQ(encode(diff_buffers(previous, next), ColorDepth::Ansi16, state), "\x1b[3;1Hwx");
   EXPECT_EQ(state.cursor, (CursorPosition{2, 2}));
+}
+
+// Around a cluster of uncertain width the cursor is placed anew, and its columns are erased
+// first in case the terminal draws it narrower than two.
+TEST(Encode, ClustersOfUncertainWidthTrustNoCursor) {
+  const Buffer previous(Rect{0, 0, 6, 1});
+  Buffer next(Rect{0, 0, 6, 1});
+  next.set_string(0, 0, kFlag, Style{});
+  next.set_string(1, 0, kThumbsUpMedium, Style{});
+  next.set_string(3, 0, "ab", Style{});
+  TerminalState state;
+  EXPECT_EQ(encode(diff_buffers(previous, next), ColorDepth::None, state),
+            std::string("\x1b[1;1H\x1b[22m") + std::string(kFlag) + "\x1b[1;2H\x1b[2X" +
+                std::string(kThumbsUpMedium) + "\x1b[1;4Hab ");
 }
 
 TEST(Encode, ColourDepths) {

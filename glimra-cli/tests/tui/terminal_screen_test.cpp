@@ -67,6 +67,12 @@ class PseudoTerminal : public testing::Test {
   termios original_{};
 };
 
+// Bracketed paste is on while the view runs and off again on every way out, signals included.
+TEST(TerminalBytes, BracketedPasteOnAtSetUpAndOffInTheEmergency) {
+  EXPECT_EQ(kSetUpBytes, "\x1b[?1049h\x1b[?25l\x1b[>1u\x1b[?2004h");
+  EXPECT_EQ(kEmergencyRestoreBytes, "\x1b[0m\x1b[<u\x1b[?2004l\x1b[?1049l\x1b[?25h");
+}
+
 TEST_F(PseudoTerminal, SetUpThenRestoreLeavesTheTerminalAsItWas) {
   auto screen = TerminalScreen::open(terminal_, terminal_, ColorDepth::Ansi16);
   ASSERT_TRUE(screen) << screen.error();
@@ -91,7 +97,7 @@ TEST_F(PseudoTerminal, SetUpThenRestoreLeavesTheTerminalAsItWas) {
 
   ASSERT_TRUE((*screen)->restore());
   expect_modes_as_before();
-  EXPECT_EQ(written(), "\x1b[0m\x1b[<u\x1b[?1049l\x1b[?25h");
+  EXPECT_EQ(written(), "\x1b[0m\x1b[<u\x1b[?2004l\x1b[?1049l\x1b[?25h");
   EXPECT_TRUE((*screen)->restore());  // once is enough
   screen->reset();
   EXPECT_EQ(written(), "");
@@ -103,7 +109,7 @@ TEST_F(PseudoTerminal, ClosingWithoutRestoreStillRestores) {
     ASSERT_TRUE(screen) << screen.error();
   }
   expect_modes_as_before();
-  EXPECT_EQ(written(), std::string(kSetUpBytes) + "\x1b[0m\x1b[<u\x1b[?1049l\x1b[?25h");
+  EXPECT_EQ(written(), std::string(kSetUpBytes) + "\x1b[0m\x1b[<u\x1b[?2004l\x1b[?1049l\x1b[?25h");
   // A new screen may open once the old one is gone.
   EXPECT_TRUE(TerminalScreen::open(terminal_, terminal_, ColorDepth::None));
 }
@@ -122,6 +128,20 @@ TEST_F(PseudoTerminal, ReadsKeys) {
   type("\x1b");
   EXPECT_EQ((*screen)->read_key(wait), special_key(KeyCode::Esc));
   EXPECT_EQ((*screen)->read_key(std::chrono::milliseconds(1)), std::nullopt);
+}
+
+TEST_F(PseudoTerminal, APasteIsOneEventAndALostEndBracketDoesNotTakeTheKeysAfterIt) {
+  auto screen = TerminalScreen::open(terminal_, terminal_, ColorDepth::None);
+  ASSERT_TRUE(screen) << screen.error();
+  const std::chrono::seconds wait{5};
+  type("\x1b[200~see notes: jjq\x1b[201~x");
+  EXPECT_EQ((*screen)->read_key(wait), paste_event("see notes: jjq"));
+  EXPECT_EQ((*screen)->read_key(wait), char_key('x'));
+  // Past the pause a paste may take, the bracket counts as lost and keys are keys again.
+  type("\x1b[200~half");
+  EXPECT_EQ((*screen)->read_key(wait), paste_event("half"));
+  type("q");
+  EXPECT_EQ((*screen)->read_key(wait), char_key('q'));
 }
 
 TEST_F(PseudoTerminal, AResizeEndsTheWaitForAKey) {
