@@ -4,12 +4,14 @@
 # system; lintian, when installed, finds no error in it; unpacked into a temporary root, the
 # program runs and man reads its page.
 #
-#   debian_package_test.sh BUILD_FOLDER VERSION with-man-page|without-man-page
+#   debian_package_test.sh BUILD_FOLDER VERSION with-man-page|without-man-page \
+#                          as-shipped|other-runtime
 set -euo pipefail
 
 build=$1
 version=$2
 man_page=$3
+package_kind=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
@@ -35,9 +37,11 @@ echo "built $(basename "$package")"
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
 
-# The README names the dependencies as dpkg -I shows them.
-grep -qF "\`Depends: $depends\`" "$here/../../README.md" ||
-  fail "README.md does not say \`Depends: $depends\`"
+# The README names the dependencies as dpkg -I shows them for the package as it is shipped.
+if [[ $package_kind == as-shipped ]]; then
+  grep -qF "\`Depends: $depends\`" "$here/../../README.md" ||
+    fail "README.md does not say \`Depends: $depends\`"
+fi
 
 # Every declared dependency is a package of this Debian release in a version that it has.
 IFS=, read -r -a dependencies <<<"$depends"

@@ -6,9 +6,16 @@ set(man_page $<IF:$<BOOL:${GLIMRA_SCDOC}>,with-man-page,without-man-page>)
 add_test(NAME Install.Layout
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/installed_layout_test.sh ${PROJECT_BINARY_DIR}
                  ${PROJECT_VERSION} ${man_page})
+# Only a build with the C++ runtime linked in makes the package the README describes; the
+# sanitizer build, for one, depends on the sanitizers' runtimes as well.
+if(GLIMRA_STATIC_RUNTIME AND GLIMRA_HAS_STATIC_RUNTIME)
+  set(package_kind as-shipped)
+else()
+  set(package_kind other-runtime)
+endif()
 add_test(NAME Install.DebianPackage
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/debian_package_test.sh ${PROJECT_BINARY_DIR}
-                 ${PROJECT_VERSION} ${man_page})
+                 ${PROJECT_VERSION} ${man_page} ${package_kind})
 foreach(shell bash zsh fish)
   add_test(NAME Completion.${shell}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh ${shell}
