@@ -93,14 +93,16 @@ class InteractiveView : public ::testing::Test {
   Tmux tmux{folder.path()};
 
   // glimra in the pane, then what the terminal looks like after it: its exit status and
-  // whether the terminal echoes again.
+  // whether the terminal echoes again. The report is printed in one piece, so that a test that
+  // sees part of it sees all of it.
   void start_glimra(const std::string& prefix = "", int width = 100, int height = 40) {
     const std::string glimra = "env -i HOME=" + shell_quoted(folder.path().string()) +
                                " TERM=xterm-256color TZ=Europe/Berlin PATH=/usr/bin:/bin" +
                                " GLIMRA_CONFIG=" + shell_quoted(config.string()) + " " + prefix +
                                GLIMRA_BINARY;
-    tmux.start("sh -c " + shell_quoted(glimra + "; echo \"exit=$?\"; stty -a | tr ' ' '\\n' | "
-                                                "grep -x -e echo -e -echo -e icanon -e -icanon"),
+    tmux.start("sh -c " + shell_quoted(glimra + "; status=$?; modes=$(stty -a | tr ' ' '\\n' | "
+                                                "grep -x -e echo -e -echo -e icanon -e -icanon); "
+                                                "printf 'exit=%s\\n%s\\n' \"$status\" \"$modes\""),
                width, height);
   }
 };
