@@ -1,8 +1,8 @@
 #pragma once
 
-// Calendar events from the external calendar tool `yat`: where the tool is looked for, how it is
-// run, how its JSON becomes events, and where "now" stands inside an event. Fetching never fails
-// for the caller: whatever goes wrong gives an empty list.
+// Calendar events as glimra keeps them: the command line the calendar tool `yat` is given, how
+// its JSON output becomes events, which event is in progress and where "now" stands inside it.
+// Finding and running the tool is event_source.h's.
 
 #include <cstdint>
 #include <optional>

@@ -30,12 +30,6 @@ std::expected<Unsigned, std::string> parse_unsigned(std::string_view text) {
   return static_cast<Unsigned>(value);
 }
 
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-  return std::ranges::equal(text, lower, [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
-
 std::optional<double> special_value(std::string_view text) {
   if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity")) {
     return std::numeric_limits<double>::infinity();

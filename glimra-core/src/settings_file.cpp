@@ -83,10 +83,9 @@ OrderedJson settings_document(const Settings& settings) {
 // Legacy content: keys of an earlier layout (routine, counters and "counter:" row keys) that the
 // current one no longer has.
 
-constexpr std::string_view kCounterPrefix = "counter:";
-
 bool is_counter_key(const Json& value) {
-  return value.is_string() && value.get_ref<const std::string&>().starts_with(kCounterPrefix);
+  return value.is_string() &&
+         value.get_ref<const std::string&>().starts_with(settings_keys::kLegacyRowKeyPrefix);
 }
 
 // The member `key` of `object` when `object` is an object that has it, else nothing.

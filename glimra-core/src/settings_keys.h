@@ -144,4 +144,8 @@ struct Keys<Settings> {
   }
 };
 
+// Row keys of an earlier layout ("counter:" and a number) that the current one no longer has:
+// a file that holds one is cleaned up on its next save.
+inline constexpr std::string_view kLegacyRowKeyPrefix = "counter:";
+
 }  // namespace glimra::settings_keys

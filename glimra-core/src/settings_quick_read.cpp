@@ -16,7 +16,7 @@
 namespace glimra {
 namespace {
 
-constexpr std::string_view kLegacyKeyPrefix = "counter:";
+using settings_keys::kLegacyRowKeyPrefix;
 
 // The records, declared before the templates that reach them through their members.
 template <settings_keys::Record Record>
@@ -173,9 +173,9 @@ constexpr std::size_t kAwarenessIndex = kSettingsFields.size() - 1;
 
 // Row keys of an earlier layout, which the full reader clears away.
 bool has_legacy_keys(const Settings& settings) {
-  return settings.macOS.statusItemSource.starts_with(kLegacyKeyPrefix) ||
+  return settings.macOS.statusItemSource.starts_with(kLegacyRowKeyPrefix) ||
          std::ranges::any_of(settings.awareness.collapsedSources, [](const std::string& key) {
-           return key.starts_with(kLegacyKeyPrefix);
+           return key.starts_with(kLegacyRowKeyPrefix);
          });
 }
 

@@ -1,5 +1,6 @@
 #include "glimra/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -98,6 +99,12 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   }
   if (first == text.size()) return text.substr(0, 0);
   return text.substr(first, past_last - first);
+}
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+  return std::ranges::equal(text, lower, [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
 }
 
 }  // namespace glimra

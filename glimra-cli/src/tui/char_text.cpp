@@ -40,8 +40,6 @@ std::string utf8_of(char32_t character) {
   return bytes;
 }
 
-std::size_t char_count(std::string_view text) { return count_code_points(text); }
-
 std::size_t char_offset(std::string_view text, std::size_t index) {
   std::size_t offset = 0;
   for (std::size_t i = 0; i < index && offset < text.size(); ++i) {

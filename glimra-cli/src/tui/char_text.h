@@ -15,9 +15,6 @@ namespace glimra::tui {
 // U+10FFFF) becomes U+FFFD, so the text always stays valid UTF-8.
 std::string utf8_of(char32_t character);
 
-// Characters in the text; a byte that does not decode counts as one character.
-std::size_t char_count(std::string_view text);
-
 // The byte offset at which character number `index` starts; the text's size past the end.
 std::size_t char_offset(std::string_view text, std::size_t index);
 

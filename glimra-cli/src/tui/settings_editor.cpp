@@ -42,16 +42,9 @@ std::string initial_text(SettingsRow row, const Settings& settings) {
   }
 }
 
-bool is_off(std::string_view text) {
-  constexpr std::string_view kOff = "off";
-  return std::ranges::equal(text, kOff, [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
-
 std::expected<Settings, std::string> with_location(std::string_view text, Settings settings) {
   const std::string_view trimmed = trim_unicode_white_space(text);
-  if (trimmed.empty() || is_off(trimmed)) {
+  if (trimmed.empty() || equals_ignoring_ascii_case(trimmed, "off")) {
     settings.solar.latitude.reset();
     settings.solar.longitude.reset();
     return settings;
@@ -98,7 +91,7 @@ void edit_with_ctrl(SettingsEditor& editor, char32_t letter) {
       return;
     case 'e':
     case 'E':
-      editor.cursor = char_count(editor.text);
+      editor.cursor = count_code_points(editor.text);
       return;
     case 'u':
     case 'U':
@@ -122,7 +115,7 @@ void edit_with_ctrl(SettingsEditor& editor, char32_t letter) {
 
 SettingsEditor open_editor(SettingsRow row, const Settings& settings) {
   std::string text = initial_text(row, settings);
-  const std::size_t cursor = char_count(text);
+  const std::size_t cursor = count_code_points(text);
   return SettingsEditor{row, std::move(text), cursor};
 }
 
@@ -143,11 +136,11 @@ std::string_view editor_hint(SettingsRow row) {
 }
 
 EditorKeyResult handle_editor_key(SettingsEditor& editor, const KeyEvent& key) {
-  const std::size_t length = char_count(editor.text);
+  const std::size_t length = count_code_points(editor.text);
   editor.cursor = std::min(editor.cursor, length);
   if (const std::string typed = typed_text(key); !typed.empty()) {
     editor.text.insert(char_offset(editor.text, editor.cursor), typed);
-    editor.cursor += char_count(typed);
+    editor.cursor += count_code_points(typed);
     return EditorKeyResult::Handled;
   }
   switch (key.code) {

@@ -193,7 +193,7 @@ PickerKeyResult handle_picker_key(SettingsPicker& picker, const KeyEvent& key) {
   }
   switch (key.code) {
     case KeyCode::Backspace:
-      picker.filter.erase(char_offset(picker.filter, last_index(char_count(picker.filter))));
+      picker.filter.erase(char_offset(picker.filter, last_index(count_code_points(picker.filter))));
       picker.highlight = 0;
       break;
     case KeyCode::Home:

@@ -6,7 +6,7 @@
 
 #include "glimra/config_store.h"
 #include "glimra/settings_file.h"
-#include "settings_keys.h"
+#include "key_sequences.h"
 #include "temp_folder.h"
 
 namespace glimra::tui {

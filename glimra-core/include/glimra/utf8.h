@@ -30,4 +30,8 @@ bool is_unicode_white_space(char32_t c);
 // never white space.
 std::string_view trim_unicode_white_space(std::string_view text);
 
+// `text` equals `lower` (lower-case ASCII) when its ASCII capitals are read as small letters:
+// "OFF" and "Inf" as "off" and "inf". Other characters must match exactly.
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower);
+
 }  // namespace glimra
