@@ -275,7 +275,7 @@ const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events
 }
 
 std::string event_row_key(const CalendarEvent& event) {
-  return fmt::format("yat-event:{}", event.id);
+  return fmt::format("{}{}", kEventRowKeyPrefix, event.id);
 }
 
 }  // namespace glimra

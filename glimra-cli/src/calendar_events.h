@@ -43,7 +43,9 @@ double event_elapsed(const CalendarEvent& event, const Instant& now);
 const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
                                         const Instant& now);
 
-// The row key of an event in the interactive view and in the settings file.
+// The row key of an event in the interactive view and in the settings file: this prefix and
+// the event's id.
+inline constexpr std::string_view kEventRowKeyPrefix = "yat-event:";
 std::string event_row_key(const CalendarEvent& event);
 
 }  // namespace glimra

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "glimra/utf8.h"
-#include "tui/settings_editor.h"
 
 namespace glimra {
 namespace {
@@ -145,14 +144,20 @@ std::expected<std::optional<double>, std::string> parse_optional_float(std::stri
 }
 
 std::expected<void, std::string> set_location(SolarSettings& solar, std::string_view text) {
-  // The Location editor's own reading, so that the command line and the settings screen can
-  // never disagree about what a location is.
-  Settings settings;
-  settings.solar = solar;
-  auto changed = tui::settings_with_text(tui::SettingsRow::Location, text, settings);
-  if (!changed) return std::unexpected(std::move(changed.error()));
-  solar.latitude = changed->solar.latitude;
-  solar.longitude = changed->solar.longitude;
+  const std::string_view trimmed = trim_unicode_white_space(text);
+  if (trimmed.empty() || equals_ignoring_ascii_case(trimmed, "off")) {
+    solar.latitude.reset();
+    solar.longitude.reset();
+    return {};
+  }
+  const std::size_t comma = trimmed.find(',');
+  if (comma == std::string_view::npos) return std::unexpected("Use latitude, longitude");
+  const auto latitude = parse_float(trim_unicode_white_space(trimmed.substr(0, comma)));
+  if (!latitude) return std::unexpected("Invalid latitude");
+  const auto longitude = parse_float(trim_unicode_white_space(trimmed.substr(comma + 1)));
+  if (!longitude) return std::unexpected("Invalid longitude");
+  solar.latitude = *latitude;
+  solar.longitude = *longitude;
   return {};
 }
 

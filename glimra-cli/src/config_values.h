@@ -37,9 +37,9 @@ std::expected<std::optional<double>, std::string> parse_optional_float(std::stri
 
 // Both coordinates at once, "latitude, longitude", the only way to give a first location or to
 // clear one, since each coordinate alone must agree with the other. Empty text or "off" (any
-// case) clears both. Read exactly as the settings screen's Location editor reads its text, with
-// its messages: "Use latitude, longitude", "Invalid latitude", "Invalid longitude". Ranges are
-// left to validation.
+// case) clears both. The settings screen's Location editor reads its text with this too, so its
+// messages are the editor's: "Use latitude, longitude", "Invalid latitude", "Invalid longitude".
+// Ranges are left to validation; `solar` is unchanged on failure.
 std::expected<void, std::string> set_location(SolarSettings& solar, std::string_view text);
 
 }  // namespace glimra

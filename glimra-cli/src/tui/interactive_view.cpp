@@ -21,7 +21,6 @@ using std::chrono::milliseconds;
 constexpr auto kReloadInterval = milliseconds{500};
 constexpr auto kFetchInterval = std::chrono::seconds{300};
 constexpr std::uint16_t kScrollStep = 5;
-constexpr std::string_view kEventKeyPrefix = "yat-event:";
 
 // One of `characters` typed as itself: a letter with Ctrl or Alt held is another key, which
 // the views leave alone.
@@ -83,7 +82,7 @@ bool life_is_unconfigured(const InteractiveState& state) {
 
 void choose_progress_source(InteractiveState& state) {
   const std::string* key = selected_key(state);
-  if (!key || key->starts_with(kEventKeyPrefix)) return;
+  if (!key || key->starts_with(kEventRowKeyPrefix)) return;
   if (*key == to_text(Period::Life) && life_is_unconfigured(state)) return;
   Settings changed = state.settings;
   changed.macOS.statusItemSource = *key;
@@ -93,7 +92,7 @@ void choose_progress_source(InteractiveState& state) {
 void open_current_event(InteractiveState& state) {
   const std::string* key = selected_key(state);
   const CalendarEvent* event = state.current();
-  if (!key || !key->starts_with(kEventKeyPrefix) || !event || !event->editUrl) return;
+  if (!key || !key->starts_with(kEventRowKeyPrefix) || !event || !event->editUrl) return;
   if (auto opened = state.open_page(*event->editUrl); !opened) {
     state.notice = opened.error();
     state.notice_from_reload = false;

@@ -42,21 +42,9 @@ std::string initial_text(SettingsRow row, const Settings& settings) {
   }
 }
 
+// The same reading as `config set solar.location`.
 std::expected<Settings, std::string> with_location(std::string_view text, Settings settings) {
-  const std::string_view trimmed = trim_unicode_white_space(text);
-  if (trimmed.empty() || equals_ignoring_ascii_case(trimmed, "off")) {
-    settings.solar.latitude.reset();
-    settings.solar.longitude.reset();
-    return settings;
-  }
-  const std::size_t comma = trimmed.find(',');
-  if (comma == std::string_view::npos) return std::unexpected("Use latitude, longitude");
-  const auto latitude = parse_float(trim_unicode_white_space(trimmed.substr(0, comma)));
-  if (!latitude) return std::unexpected("Invalid latitude");
-  const auto longitude = parse_float(trim_unicode_white_space(trimmed.substr(comma + 1)));
-  if (!longitude) return std::unexpected("Invalid longitude");
-  settings.solar.latitude = *latitude;
-  settings.solar.longitude = *longitude;
+  if (auto read = set_location(settings.solar, text); !read) return std::unexpected(read.error());
   return settings;
 }
 
