@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench_inputs.h"
-#include "calendar_events.h"
+#include "calendar/calendar_events.h"
 
 namespace glimra::bench {
 namespace {

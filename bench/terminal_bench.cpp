@@ -8,9 +8,9 @@
 #include "bench_inputs.h"
 #include "glimra/snapshot.h"
 #include "tui/effects.h"
-#include "tui/input_decoder.h"
+#include "term/input_decoder.h"
 #include "tui/main_view.h"
-#include "tui/renderer.h"
+#include "term/renderer.h"
 #include "tui/theme.h"
 
 namespace glimra::bench {

@@ -1,7 +1,7 @@
 // The calendar tool's output on any text: a list or nothing, never a crash, and every event kept
 // ends strictly after it starts, with its position in time between 0 and 1.
 
-#include "calendar_events.h"
+#include "calendar/calendar_events.h"
 #include "fuzz_support.h"
 #include "glimra/time_text.h"
 #include "glimra/time_zone.h"

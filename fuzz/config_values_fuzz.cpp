@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "config_commands.h"
-#include "config_values.h"
+#include "commands/config_commands.h"
+#include "glimra/config_values.h"
 #include "fuzz_support.h"
 #include "glimra/settings_file.h"
 #include "glimra/utf8.h"

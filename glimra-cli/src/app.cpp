@@ -4,14 +4,15 @@
 #include <exception>
 #include <fmt/format.h>
 
-#include "arguments.h"
-#include "config_commands.h"
-#include "doctor.h"
+#include "commands/arguments.h"
+#include "commands/config_commands.h"
+#include "commands/doctor.h"
 #include "glimra/check_in.h"
-#include "settings_path.h"
-#include "status_report.h"
+#include "glimra/internal_failure.h"
+#include "system/settings_path.h"
+#include "commands/status_report.h"
 #include "tui/interactive_view.h"
-#include "tui/terminal_screen.h"
+#include "term/terminal_screen.h"
 
 namespace glimra {
 namespace {
@@ -34,6 +35,8 @@ struct CommandRunner {
   Result operator()(const command::Interactive&) const {
     auto settings = record_check_in(path);
     if (!settings) return std::unexpected(settings.error());
+    // An internal failure while the screen is set up must give the terminal back first.
+    set_internal_failure_hook(&tui::restore_terminal_in_emergency);
     auto screen = tui::TerminalScreen::open();
     if (!screen) return std::unexpected(screen.error());
     Result result = tui::run_interactive_view(**screen, path, *std::move(settings));

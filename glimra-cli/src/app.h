@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "environment.h"
+#include "system/environment.h"
 
 namespace glimra {
 

@@ -64,6 +64,14 @@ std::expected<int, std::string> parse_wall_time(std::string_view text) {
   return static_cast<int>(*hour * 60 + *minute);
 }
 
+int waking_day_minutes(const DaySettings& day) {
+  constexpr int kMinutesPerDay = 1440;
+  const auto start = parse_wall_time(day.start);
+  const auto end = parse_wall_time(day.end);
+  if (!start || !end) return kMinutesPerDay;
+  return *end > *start ? *end - *start : *end - *start + kMinutesPerDay;
+}
+
 std::optional<date::year_month_day> parse_birth_date(std::string_view text) {
   // Four-digit year, then month and day of one or two digits, separated by hyphens.
   const std::size_t first_hyphen = text.find('-');

@@ -4,23 +4,11 @@
 
 #include <algorithm>
 
-#include "duration_text.h"
+#include "glimra/duration_text.h"
 #include "tui/main_view_lines.h"
-#include "tui/todays_checks.h"
+#include "glimra/todays_checks.h"
 
 namespace glimra::tui {
-namespace {
-
-constexpr int kMinutesPerDay = 1440;
-
-}  // namespace
-
-int waking_day_minutes(const DaySettings& day) {
-  const auto start = parse_wall_time(day.start);
-  const auto end = parse_wall_time(day.end);
-  if (!start || !end) return kMinutesPerDay;
-  return *end > *start ? *end - *start : *end - *start + kMinutesPerDay;
-}
 
 void append_check_in_banner(std::vector<Line>& lines, const Settings& settings,
                             const ZonedTime& now, std::size_t width, const Palette& palette) {

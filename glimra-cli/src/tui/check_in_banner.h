@@ -9,13 +9,9 @@
 #include "glimra/local_time.h"
 #include "glimra/settings.h"
 #include "tui/theme.h"
-#include "tui/widgets.h"
+#include "term/widgets.h"
 
 namespace glimra::tui {
-
-// Minutes from `day.start` to `day.end`, across midnight when the end is not after the start;
-// a whole day when either does not read as "HH:MM".
-int waking_day_minutes(const DaySettings& day);
 
 // The banner's lines for a line width of `width`, none without a check-in today.
 void append_check_in_banner(std::vector<Line>& lines, const Settings& settings,

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "glimra/settings.h"
-#include "tui/buffer.h"
+#include "term/buffer.h"
 #include "tui/theme.h"
 
 namespace glimra::tui {

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "duration_text.h"
+#include "glimra/duration_text.h"
 #include "glimra/time_text.h"
-#include "tui/todays_checks.h"
-#include "tui/widgets.h"
+#include "glimra/todays_checks.h"
+#include "term/widgets.h"
 
 namespace glimra::tui {
 namespace {

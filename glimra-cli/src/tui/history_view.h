@@ -6,7 +6,7 @@
 
 #include "glimra/local_time.h"
 #include "glimra/settings.h"
-#include "tui/buffer.h"
+#include "term/buffer.h"
 #include "tui/theme.h"
 
 namespace glimra::tui {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <thread>
 
-#include "event_source.h"
+#include "calendar/event_source.h"
 #include "glimra/config_store.h"
 #include "glimra/settings_reload.h"
-#include "open_event.h"
+#include "calendar/open_event.h"
 #include "tui/effects.h"
 #include "tui/history_view.h"
 #include "tui/main_view.h"
-#include "tui/terminal_screen.h"
+#include "term/terminal_screen.h"
 #include "tui/theme.h"
 
 namespace glimra::tui {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "calendar_events.h"
+#include "calendar/calendar_events.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
-#include "tui/key_event.h"
+#include "term/key_event.h"
 #include "tui/settings_ui.h"
 
 namespace glimra::tui {

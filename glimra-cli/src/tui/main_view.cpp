@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "duration_text.h"
+#include "glimra/duration_text.h"
 #include "glimra/time_text.h"
 #include "glimra/utf8.h"
-#include "tui/text_columns.h"
+#include "term/text_columns.h"
 #include "tui/check_in_banner.h"
 #include "tui/main_view_lines.h"
-#include "tui/widgets.h"
+#include "term/widgets.h"
 
 namespace glimra::tui {
 namespace {

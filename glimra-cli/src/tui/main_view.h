@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "calendar_events.h"
+#include "calendar/calendar_events.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
-#include "tui/buffer.h"
+#include "term/buffer.h"
 #include "tui/theme.h"
 
 namespace glimra::tui {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tui/text_columns.h"
+#include "term/text_columns.h"
 
 namespace glimra::tui {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "tui/theme.h"
-#include "tui/widgets.h"
+#include "term/widgets.h"
 
 namespace glimra::tui {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "config_values.h"
+#include "glimra/config_values.h"
 #include "glimra/json_text.h"
 #include "glimra/utf8.h"
-#include "tui/char_text.h"
-#include "tui/text_columns.h"
+#include "term/char_text.h"
+#include "term/text_columns.h"
 
 namespace glimra::tui {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "glimra/settings.h"
-#include "tui/key_event.h"
+#include "term/key_event.h"
 #include "tui/settings_rows.h"
 
 namespace glimra::tui {

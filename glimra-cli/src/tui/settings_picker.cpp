@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 #include <utf8proc.h>
 
-#include "config_values.h"
+#include "glimra/config_values.h"
 #include "glimra/life.h"
 #include "glimra/utf8.h"
-#include "tui/char_text.h"
-#include "tui/text_columns.h"
-#include "tui/widgets.h"
+#include "term/char_text.h"
+#include "term/text_columns.h"
+#include "term/widgets.h"
 
 namespace glimra::tui {
 namespace {

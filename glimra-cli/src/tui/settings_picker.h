@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "glimra/settings.h"
-#include "tui/buffer.h"
-#include "tui/key_event.h"
+#include "term/buffer.h"
+#include "term/key_event.h"
 #include "tui/settings_rows.h"
 #include "tui/theme.h"
 

@@ -8,8 +8,8 @@
 
 #include "glimra/check_in.h"
 #include "glimra/config_store.h"
-#include "tui/text_columns.h"
-#include "tui/widgets.h"
+#include "term/text_columns.h"
+#include "term/widgets.h"
 
 namespace glimra::tui {
 namespace {

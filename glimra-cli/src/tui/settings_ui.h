@@ -11,9 +11,9 @@
 #include <string>
 
 #include "glimra/settings.h"
-#include "tui/buffer.h"
-#include "tui/key_event.h"
-#include "tui/rect.h"
+#include "term/buffer.h"
+#include "term/key_event.h"
+#include "term/rect.h"
 #include "tui/settings_editor.h"
 #include "tui/settings_picker.h"
 #include "tui/settings_rows.h"

@@ -3,7 +3,7 @@
 // The four colours every screen is drawn with, chosen by the `tui.theme` setting.
 
 #include "glimra/settings.h"
-#include "tui/color.h"
+#include "term/color.h"
 
 namespace glimra::tui {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "glimra/utf8.h"
-#include "tui/key_event.h"
+#include "term/key_event.h"
 
 namespace glimra::tui::testing {
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "tui/renderer.h"
+#include "term/renderer.h"
 
 namespace glimra::tui {
 namespace {

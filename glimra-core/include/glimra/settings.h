@@ -160,6 +160,10 @@ std::expected<void, std::string> validate_settings(const Settings& settings);
 // Minutes since midnight (0 to 1439) of a clock time written "HH:MM".
 std::expected<int, std::string> parse_wall_time(std::string_view text);
 
+// Minutes from `day.start` to `day.end`, across midnight when the end is not after the start;
+// a whole day when either does not read as "HH:MM".
+int waking_day_minutes(const DaySettings& day);
+
 // A birth date as the settings file holds it: "YYYY-MM-DD" (month and day may have one digit),
 // naming a day that exists.
 std::optional<date::year_month_day> parse_birth_date(std::string_view text);

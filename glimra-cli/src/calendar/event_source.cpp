@@ -1,0 +1,87 @@
+#include "calendar/event_source.h"
+
+#include <sys/stat.h>
+
+#include "system/process.h"
+
+namespace glimra {
+namespace {
+
+char separator_of(Platform platform) { return platform == Platform::Windows ? '\\' : '/'; }
+
+std::string join(std::string folder, std::string_view name, Platform platform) {
+  if (folder.empty()) return std::string{name};
+  const bool has_separator =
+      folder.back() == '/' || (platform == Platform::Windows && folder.back() == '\\');
+  if (!has_separator) folder += separator_of(platform);
+  return folder += name;
+}
+
+// Windows splits PATH at semicolons outside double quotes and drops the quotes; elsewhere it
+// is split at every colon.
+std::vector<std::string> split_path_variable(std::string_view value, Platform platform) {
+  std::vector<std::string> entries(1);
+  bool quoted = false;
+  for (const char c : value) {
+    if (platform == Platform::Windows) {
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ';' && !quoted) {
+        entries.emplace_back();
+      } else {
+        entries.back() += c;
+      }
+    } else if (c == ':') {
+      entries.emplace_back();
+    } else {
+      entries.back() += c;
+    }
+  }
+  return entries;
+}
+
+bool is_existing_non_folder(const std::string& path) {
+  struct stat status{};
+  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> calendar_tool_candidates(const Environment& environment,
+                                                  Platform platform) {
+  std::vector<std::string> candidates;
+  if (const auto home = environment("HOME")) {
+    candidates.push_back(join(*home, ".local/bin/yat", platform));
+  }
+  candidates.emplace_back("/opt/homebrew/bin/yat");
+  candidates.emplace_back("/usr/local/bin/yat");
+  if (const auto path = environment("PATH")) {
+    const std::string_view tool = platform == Platform::Windows ? "yat.exe" : "yat";
+    for (std::string& entry : split_path_variable(*path, platform)) {
+      candidates.push_back(join(std::move(entry), tool, platform));
+    }
+  }
+  return candidates;
+}
+
+std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment& environment,
+                                        Platform platform) {
+  for (std::string& candidate : calendar_tool_candidates(environment, platform)) {
+    if (!is_existing_non_folder(candidate)) continue;
+    const auto run = run_capturing_output({std::move(candidate), calendar_tool_arguments(now)});
+    if (!run || !run->status.success()) return {};
+    return parse_calendar_output(run->output, now.get_time_zone()).value_or(
+        std::vector<CalendarEvent>{});
+  }
+  return {};
+}
+
+std::vector<CalendarEvent> fetch_events(const ZonedTime& now) {
+  return fetch_events(now, process_environment());
+}
+
+void run_event_worker(std::promise<std::vector<CalendarEvent>> channel) {
+  channel.set_value(fetch_events(local_now()));
+}
+
+}  // namespace glimra

@@ -1,0 +1,21 @@
+#pragma once
+
+// Opening an event's page with the system's page handler, without waiting for the browser.
+
+#include <expected>
+#include <string>
+
+#include "system/process.h"
+#include "system/platform.h"
+
+namespace glimra {
+
+// rundll32 url.dll,FileProtocolHandler URL on Windows, open URL on macOS, xdg-open URL elsewhere;
+// the address is one argument, exactly as given.
+ProcessCommand page_handler_command(const std::string& address, Platform platform);
+
+// Starts the handler and returns; fails with "Could not open event: …" when it cannot start.
+std::expected<void, std::string> open_event(const std::string& address,
+                                            Platform platform = build_platform());
+
+}  // namespace glimra

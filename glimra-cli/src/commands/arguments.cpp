@@ -1,0 +1,65 @@
+#include "commands/arguments.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace glimra {
+namespace {
+
+using Words = std::vector<std::string>;
+
+std::optional<Command> match_command(const Words& words) {
+  const auto is = [&](std::initializer_list<std::string_view> form) {
+    return std::equal(words.begin(), words.end(), form.begin(), form.end());
+  };
+  if (words.empty()) return command::Interactive{};
+  if (is({"--help"}) || is({"-h"})) return command::Help{};
+  if (is({"--version"}) || is({"-V"})) return command::Version{};
+  if (is({"status"})) return command::Status{StatusFormat::Text};
+  if (is({"doctor"})) return command::Doctor{};
+  if (is({"status", "--json"})) return command::Status{StatusFormat::Json};
+  if (is({"status", "--waybar"})) return command::Status{StatusFormat::Waybar};
+  if (is({"config", "path"})) return command::ConfigPath{};
+  if (is({"config", "show"})) return command::ConfigShow{};
+  if (is({"config", "edit"})) return command::ConfigEdit{};
+  if (words.size() == 4 && words[0] == "config" && words[1] == "set") {
+    return command::ConfigSet{words[2], words[3]};
+  }
+  return std::nullopt;
+}
+
+std::string unknown_arguments_message(const Words& words) {
+  std::string message = "unknown arguments:";
+  for (const auto& word : words) {
+    message += ' ';
+    message += word;
+  }
+  return message + "\nRun `glimra --help` for usage.";
+}
+
+}  // namespace
+
+std::expected<ParsedArguments, std::string> parse_arguments(
+    std::span<const std::string> arguments) {
+  Words words(arguments.begin(), arguments.end());
+  std::optional<std::string> config_override;
+  // After removing a pair the element that moved into place is examined next, so
+  // `--config --config x` takes "--config" as the path and leaves "x" as a word.
+  for (std::size_t i = 0; i < words.size();) {
+    if (words[i] != "--config") {
+      ++i;
+      continue;
+    }
+    if (i + 1 == words.size()) return std::unexpected("--config requires a path");
+    config_override = std::move(words[i + 1]);
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
+                words.begin() + static_cast<std::ptrdiff_t>(i + 2));
+  }
+  auto command = match_command(words);
+  if (!command) return std::unexpected(unknown_arguments_message(words));
+  return ParsedArguments{std::move(*command), std::move(config_override)};
+}
+
+}  // namespace glimra

@@ -1,0 +1,40 @@
+#include "commands/doctor.h"
+
+#include <cstdio>
+#include <fmt/format.h>
+
+#include "glimra/config_store.h"
+#include "glimra/snapshot.h"
+#include "glimra/utf8.h"
+
+namespace glimra {
+
+std::expected<std::string, std::string> doctor_report(const std::filesystem::path& path,
+                                                      const Environment& environment) {
+  const auto settings = ConfigStore::load_or_initialise(path);
+  if (!settings) return std::unexpected(settings.error());
+  if (auto valid = validate_settings(*settings); !valid) return std::unexpected(valid.error());
+  if (auto snapshot = compute_snapshot(*settings, local_now()); !snapshot) {
+    return std::unexpected(snapshot.error());
+  }
+
+  auto term = environment("TERM");
+  if (!term || !is_valid_utf8(*term)) term = "unknown";
+  return fmt::format(
+      "Settings: {}\n"
+      "Schema:   version {}\n"
+      "Terminal: {}\n"
+      "Status:   OK\n",
+      path.string(), settings->version, *term);
+}
+
+std::expected<void, std::string> doctor(const std::filesystem::path& path,
+                                        const Environment& environment) {
+  const auto report = doctor_report(path, environment);
+  if (!report) return std::unexpected(report.error());
+  std::fwrite(report->data(), 1, report->size(), stdout);
+  std::fflush(stdout);
+  return {};
+}
+
+}  // namespace glimra

@@ -1,0 +1,209 @@
+#include "commands/status_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "glimra/duration_text.h"
+#include "calendar/event_source.h"
+#include "glimra/config_store.h"
+#include "glimra/json_text.h"
+#include "glimra/time_text.h"
+#include "glimra/utf8.h"
+
+namespace glimra {
+namespace {
+
+constexpr std::size_t kTitleWidth = 16;
+constexpr std::string_view kEnDash = " \u2013 ";
+
+// Pads to the width in code points; a longer text is never shortened.
+void append_padded(std::string& out, std::string_view text, std::size_t width) {
+  out += text;
+  const std::size_t length = count_code_points(text);
+  if (length < width) out.append(width - length, ' ');
+}
+
+bool is_unconfigured_life(const ProgressRow& row) {
+  return row.period == Period::Life && row.start.empty();
+}
+
+std::string local_clock(const ZonedTime& time) { return format_local(time, "%H:%M"); }
+std::string local_clock(const ZonedMillis& time) { return format_local(time, "%H:%M"); }
+
+// A timestamp of the snapshot read back and shown as a local clock time.
+std::expected<std::string, std::string> local_clock_of(std::string_view rfc3339,
+                                                       const TimeZone* zone) {
+  const auto instant = parse_rfc3339(rfc3339);
+  if (!instant) return std::unexpected(fmt::format("invalid timestamp {}", rfc3339));
+  return local_clock(ZonedTime{zone, *instant});
+}
+
+double event_percent(const StatusInputs& inputs) {
+  return event_elapsed(*inputs.current_event, inputs.now.get_sys_time()) * 100.0;
+}
+
+}  // namespace
+
+StatusText render_status_text(const StatusInputs& inputs) {
+  StatusText result;
+  std::string& out = result.text;
+  out += "Glimra \u00b7 ";
+  out += format_local(inputs.printed_at, "%A, %b %-d \u00b7 %H:%M");
+  out += '\n';
+
+  for (const ProgressRow& row : inputs.snapshot.rows) {
+    append_padded(out, row.title, kTitleWidth);
+    if (is_unconfigured_life(row)) {
+      fmt::format_to(std::back_inserter(out), " {}\n", row.detail.value_or("Not configured"));
+    } else {
+      fmt::format_to(std::back_inserter(out), " {:>6.1f}%  {} left\n", row.elapsed * 100.0,
+                     format_duration(row.remainingSeconds));
+    }
+    if (row.period != Period::Day || !inputs.snapshot.sun) continue;
+
+    const SunTimes& sun = *inputs.snapshot.sun;
+    const TimeZone* zone = inputs.now.get_time_zone();
+    const auto sunrise = local_clock_of(sun.sunrise, zone);
+    const auto sunset = sunrise ? local_clock_of(sun.sunset, zone) : sunrise;
+    if (!sunset) {
+      result.error = sunset.error();
+      return result;
+    }
+    append_padded(out, "Sunlight", kTitleWidth);
+    fmt::format_to(std::back_inserter(out), " {}{}{}\n", *sunrise, kEnDash, *sunset);
+  }
+
+  if (const CalendarEvent* event = inputs.current_event) {
+    append_padded(out, event->title, kTitleWidth);
+    fmt::format_to(std::back_inserter(out), " {:>6.1f}%  {}{}{}\n", event_percent(inputs),
+                   local_clock(event->start), kEnDash, local_clock(event->end));
+  }
+  return result;
+}
+
+std::string render_status_json(const StatusInputs& inputs) {
+  using Json = nlohmann::json;  // keys come out in ascending byte order
+  const auto text_or_null = [](const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+  };
+
+  Json rows = Json::array();
+  for (const ProgressRow& row : inputs.snapshot.rows) {
+    rows.push_back({
+        {"detail", text_or_null(row.detail)},
+        {"elapsed", row.elapsed},
+        {"end", row.end},
+        {"marker", row.marker ? Json(*row.marker) : Json(nullptr)},
+        {"onePercentSeconds", row.onePercentSeconds},
+        {"period", to_text(row.period)},
+        {"remainingSeconds", row.remainingSeconds},
+        {"start", row.start},
+        {"title", row.title},
+    });
+  }
+
+  Json solar = nullptr;
+  if (const auto& sun = inputs.snapshot.sun) {
+    solar = {{"sunrise", sun->sunrise},
+             {"sunriseFraction", sun->sunriseFraction},
+             {"sunset", sun->sunset},
+             {"sunsetFraction", sun->sunsetFraction}};
+  }
+
+  Json current = nullptr;
+  if (const CalendarEvent* event = inputs.current_event) {
+    current = {{"description", text_or_null(event->description)},
+               {"editUrl", text_or_null(event->editUrl)},
+               {"elapsed", event_elapsed(*event, inputs.now.get_sys_time())},
+               {"end", format_rfc3339(event->end)},
+               {"id", event->id},
+               {"start", format_rfc3339(event->start)},
+               {"title", event->title}};
+  }
+
+  const Json document = {{"currentEvent", std::move(current)},
+                         {"generatedAt", inputs.snapshot.generatedAt},
+                         {"rows", std::move(rows)},
+                         {"solar", std::move(solar)}};
+  return to_pretty_json_text(document) + '\n';
+}
+
+StatusText render_status_waybar(const StatusInputs& inputs) {
+  const auto& rows = inputs.snapshot.rows;
+  if (rows.empty()) return {{}, "the selected Waybar source is not visible"};
+
+  const auto with_period = [&](std::string_view name) {
+    return std::ranges::find_if(rows, [&](const ProgressRow& row) {
+      return to_text(row.period) == name;
+    });
+  };
+  auto source = with_period(inputs.settings.macOS.statusItemSource);
+  if (source == rows.end()) source = with_period(to_text(Period::Day));
+  if (source == rows.end()) source = rows.begin();
+  const double p = source->elapsed * 100.0;
+
+  std::string tooltip;
+  for (const ProgressRow& row : rows) {
+    if (!tooltip.empty()) tooltip += '\n';
+    if (is_unconfigured_life(row)) {
+      tooltip += row.title + ": Not configured";
+    } else {
+      fmt::format_to(std::back_inserter(tooltip), "{}: {:.1f}%", row.title, row.elapsed * 100.0);
+    }
+  }
+
+  std::string text = fmt::format("\u231b {:.0f}%", p);
+  if (inputs.current_event) {
+    const double event_p = event_percent(inputs);
+    fmt::format_to(std::back_inserter(tooltip), "\n{}: {:.1f}%", inputs.current_event->title,
+                   event_p);
+    fmt::format_to(std::back_inserter(text), "  \U0001F4C5 {:.0f}%", event_p);
+  }
+
+  // Written so that not-a-number lands in "late" and at 0.
+  const char* css_class = p < 33.0 ? "early" : p < 67.0 ? "middle" : "late";
+  const double held = std::isnan(p) ? 0.0 : std::clamp(std::round(p), 0.0, 255.0);
+
+  const nlohmann::json line = {{"class", css_class},
+                               {"percentage", static_cast<int>(held)},
+                               {"text", std::move(text)},
+                               {"tooltip", std::move(tooltip)}};
+  return {to_compact_json_text(line) + '\n', std::nullopt};
+}
+
+std::expected<void, std::string> print_status(const std::filesystem::path& path,
+                                              StatusFormat format) {
+  const auto settings = ConfigStore::load_or_initialise(path);
+  if (!settings) return std::unexpected(settings.error());
+  const ZonedTime now = local_now();
+  const auto snapshot = compute_snapshot(*settings, now);
+  if (!snapshot) return std::unexpected(snapshot.error());
+  const std::vector<CalendarEvent> events = fetch_events(now);
+
+  const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
+                            now, local_now()};
+  StatusText report;
+  switch (format) {
+    case StatusFormat::Text:
+      report = render_status_text(inputs);
+      break;
+    case StatusFormat::Json:
+      report.text = render_status_json(inputs);
+      break;
+    case StatusFormat::Waybar:
+      report = render_status_waybar(inputs);
+      break;
+  }
+  std::fwrite(report.text.data(), 1, report.text.size(), stdout);
+  if (std::fflush(stdout) != 0) {
+    return std::unexpected(fmt::format("could not write the report: {}", std::strerror(errno)));
+  }
+  if (report.error) return std::unexpected(*std::move(report.error));
+  return {};
+}
+
+}  // namespace glimra

@@ -1,0 +1,41 @@
+#pragma once
+
+// `glimra status`: the progress rows once, as text for people, as a JSON document for programs,
+// or as the one-line JSON object of a Waybar custom module.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "commands/arguments.h"
+#include "calendar/calendar_events.h"
+#include "glimra/settings.h"
+#include "glimra/snapshot.h"
+
+namespace glimra {
+
+// Everything one report is made of, read once.
+struct StatusInputs {
+  const Settings& settings;
+  const ProgressSnapshot& snapshot;
+  const CalendarEvent* current_event;  // the event in progress, if any
+  ZonedTime now;                       // the moment of the snapshot
+  ZonedTime printed_at;                // the clock for the text header
+};
+
+// The text written for each format; the lines up to a failure are kept in `text`.
+struct StatusText {
+  std::string text;
+  std::optional<std::string> error;
+};
+
+StatusText render_status_text(const StatusInputs& inputs);
+std::string render_status_json(const StatusInputs& inputs);
+StatusText render_status_waybar(const StatusInputs& inputs);
+
+// Loads the settings, reads the clock, computes the rows, runs the calendar tool once and
+// writes the report to standard output.
+std::expected<void, std::string> print_status(const std::filesystem::path& path,
+                                              StatusFormat format);
+
+}  // namespace glimra

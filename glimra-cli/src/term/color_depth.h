@@ -1,0 +1,37 @@
+#pragma once
+
+// How many colours the terminal is told about, and how colours are brought down to that depth.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "color.h"
+
+namespace glimra::tui {
+
+enum class ColorDepth : std::uint8_t {
+  None,       // no colour sequences at all
+  Ansi16,     // the sixteen standard colours
+  Xterm256,   // the xterm 256-colour palette
+  TrueColor,  // 24-bit RGB
+};
+
+// From the values of NO_COLOR, COLORTERM and TERM (absent when unset): no colour when NO_COLOR
+// is set and not empty; 24-bit when COLORTERM is "truecolor" or "24bit"; 256 colours when TERM
+// contains "256color"; else the sixteen.
+ColorDepth color_depth_from_environment(std::optional<std::string_view> no_color,
+                                        std::optional<std::string_view> colorterm,
+                                        std::optional<std::string_view> term);
+
+// The same, reading the process environment.
+ColorDepth color_depth_from_environment();
+
+// The nearest colour of the 6×6×6 cube and the gray ramp of the xterm palette (16 to 255); the
+// first sixteen are left out because users redefine them.
+std::uint8_t nearest_xterm256(Rgb rgb);
+
+// The nearest of the sixteen standard colours, by their usual xterm values.
+NamedColor nearest_named(Rgb rgb);
+
+}  // namespace glimra::tui

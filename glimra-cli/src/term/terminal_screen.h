@@ -1,0 +1,95 @@
+#pragma once
+
+// The terminal while the interactive view runs: raw input, the alternate screen, a hidden
+// cursor and the progressive keyboard protocol, all given back on every way out — a normal
+// return, an error, an internal consistency failure, and the signals that end a program.
+
+#include <termios.h>
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "buffer.h"
+#include "color_depth.h"
+#include "input_decoder.h"
+#include "key_event.h"
+#include "rect.h"
+#include "renderer.h"
+
+namespace glimra::tui {
+
+// Enter the alternate screen, hide the cursor, ask for the keyboard protocol (disambiguated
+// keys, which makes Esc arrive at once where the terminal supports it) and for bracketed paste
+// (pasted text arrives marked, so that it never acts as keys).
+inline constexpr std::string_view kSetUpBytes = "\x1b[?1049h\x1b[?25l\x1b[>1u\x1b[?2004h";
+
+// Given back in one write when a signal or an internal failure ends the program: plain
+// attributes, the keyboard protocol popped while still on the alternate screen (each screen
+// keeps its own stack), bracketed paste off, the alternate screen left, the cursor shown.
+inline constexpr std::string_view kEmergencyRestoreBytes =
+    "\x1b[0m\x1b[<u\x1b[?2004l\x1b[?1049l\x1b[?25h";
+
+// How long the rest of an escape sequence may take before a lone ESC counts as the Esc key.
+inline constexpr std::chrono::milliseconds kEscapeWait{25};
+// How long a paste may pause before it counts as ended without its end bracket. Terminals send
+// a paste in one go; a pause this long means the bracket was lost.
+inline constexpr std::chrono::milliseconds kPasteWait{1000};
+
+// Gives a set-up screen back (saved modes, then kEmergencyRestoreBytes) from a path that ends the
+// program; async-signal-safe, and does nothing when no screen is set up or it was given back
+// already. The toolkit's own failures and the terminating signals call it; a program points its
+// own failure hook here.
+void restore_terminal_in_emergency();
+
+class TerminalScreen {
+ public:
+  // Sets the terminal on standard input and output up, with the colour depth the environment
+  // asks for. Steps in order: raw mode, the alternate screen with the cursor hidden and the
+  // keyboard protocol pushed, the drawing surface at the current size. A failing step returns
+  // its error at once, after undoing the steps before it.
+  static std::expected<std::unique_ptr<TerminalScreen>, std::string> open();
+  static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(int input_fd,
+                                                                          int output_fd,
+                                                                          ColorDepth depth);
+
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+  // Restores what restore() has not, then shows the cursor once more if it is still hidden.
+  ~TerminalScreen();
+
+  // The current terminal size, asked anew on every call (one ioctl).
+  std::expected<Rect, std::string> size() const;
+
+  // A blank buffer for the next frame at `area` (normally size()); a new size redraws all.
+  Buffer& start_frame(Rect area) { return renderer_.start_frame(area); }
+  // Writes the cells that changed since the previous frame; nothing when none did.
+  std::expected<void, std::string> finish_frame();
+
+  // Waits at most `timeout` for a key event. Absent when none came in time.
+  std::expected<std::optional<KeyEvent>, std::string> read_key(std::chrono::milliseconds timeout);
+
+  // In order, each step only after the one before succeeded: leave raw mode; pop the keyboard
+  // protocol and leave the alternate screen; flush the output; show the cursor. The first
+  // failure is returned. Calling it again does nothing.
+  std::expected<void, std::string> restore();
+
+ private:
+  TerminalScreen(int input_fd, int output_fd, ColorDepth depth, const termios& saved);
+  std::expected<void, std::string> flush();
+
+  int input_fd_;
+  int output_fd_;
+  termios saved_;
+  Renderer renderer_;
+  InputDecoder decoder_;
+  std::chrono::steady_clock::time_point incomplete_since_;
+  std::string output_;  // queued bytes not yet written
+  bool restored_ = false;
+  bool cursor_hidden_ = true;
+};
+
+}  // namespace glimra::tui

@@ -1,0 +1,106 @@
+#include "commands/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace glimra {
+namespace {
+
+std::expected<ParsedArguments, std::string> parse(std::vector<std::string> arguments) {
+  return parse_arguments(arguments);
+}
+
+std::string unknown(std::string_view listed) {
+  return "unknown arguments: " + std::string(listed) + "\nRun `glimra --help` for usage.";
+}
+
+struct Case {
+  std::vector<std::string> arguments;
+  std::expected<ParsedArguments, std::string> result;
+};
+
+TEST(ParseArguments, MatchesEachFormExactly) {
+  const auto ok = [](Command command, std::optional<std::string> path = std::nullopt) {
+    return std::expected<ParsedArguments, std::string>(ParsedArguments{command, path});
+  };
+  const auto bad = [](std::string message) { return std::unexpected(std::move(message)); };
+  const Case cases[] = {
+      {{}, ok(command::Interactive{})},
+      {{"--config", "other.json"}, ok(command::Interactive{}, "other.json")},
+      {{"--help"}, ok(command::Help{})},
+      {{"-h"}, ok(command::Help{})},
+      {{"--version"}, ok(command::Version{})},
+      {{"-V"}, ok(command::Version{})},
+      {{"status"}, ok(command::Status{StatusFormat::Text})},
+      {{"status", "--json"}, ok(command::Status{StatusFormat::Json})},
+      {{"status", "--waybar"}, ok(command::Status{StatusFormat::Waybar})},
+      {{"doctor"}, ok(command::Doctor{})},
+      {{"config", "path"}, ok(command::ConfigPath{})},
+      {{"config", "show"}, ok(command::ConfigShow{})},
+      {{"config", "edit"}, ok(command::ConfigEdit{})},
+      {{"config", "set", "a", "b"}, ok(command::ConfigSet{"a", "b"})},
+      {{"config", "set", " tui.theme", ""}, ok(command::ConfigSet{" tui.theme", ""})},
+      {{"-v"}, bad(unknown("-v"))},
+      {{"version"}, bad(unknown("version"))},
+      {{"--Version"}, bad(unknown("--Version"))},
+      {{"help"}, bad(unknown("help"))},
+      {{"--help", "--help"}, bad(unknown("--help --help"))},
+      {{"--json"}, bad(unknown("--json"))},
+      {{"status", "--json", "--waybar"}, bad(unknown("status --json --waybar"))},
+      {{"status", "--waybar", "--json"}, bad(unknown("status --waybar --json"))},
+      {{"status", "json"}, bad(unknown("status json"))},
+      {{"Status"}, bad(unknown("Status"))},
+      {{"--config=x.json"}, bad(unknown("--config=x.json"))},
+      {{"config"}, bad(unknown("config"))},
+      {{"config", "set"}, bad(unknown("config set"))},
+      {{"config", "set", "tui.theme"}, bad(unknown("config set tui.theme"))},
+      {{"config", "set", "a", "b", "c"}, bad(unknown("config set a b c"))},
+      {{"config", "path", "x"}, bad(unknown("config path x"))},
+      {{"foo"}, bad(unknown("foo"))},
+      {{""}, bad(unknown(""))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.arguments), c.result) << testing::PrintToString(c.arguments);
+  }
+}
+
+TEST(ParseArguments, TakesConfigAnywhereAndTheLastOneWins) {
+  const ParsedArguments json_x{command::Status{StatusFormat::Json}, "x.json"};
+  EXPECT_EQ(parse({"status", "--config", "x.json", "--json"}), json_x);
+  EXPECT_EQ(parse({"--config", "x.json", "status", "--json"}), json_x);
+  EXPECT_EQ(parse({"status", "--json", "--config", "x.json"}), json_x);
+  EXPECT_EQ(parse({"--config", "a.json", "--config", "b.json", "status"}),
+            (ParsedArguments{command::Status{}, "b.json"}));
+  EXPECT_EQ(parse({"config", "set", "day.start", "--config", "x.json", "07:30"}),
+            (ParsedArguments{command::ConfigSet{"day.start", "07:30"}, "x.json"}));
+  // The path is taken as it is, even when it looks like an option or is empty.
+  EXPECT_EQ(parse({"--config", "--config", "x"}), std::unexpected(unknown("x")));
+  EXPECT_EQ(parse({"--config", "--help"}), (ParsedArguments{command::Interactive{}, "--help"}));
+  EXPECT_EQ(parse({"--config", ""}), (ParsedArguments{command::Interactive{}, ""}));
+  // The scan goes on where the removed pair stood, so back-to-back pairs are both seen.
+  EXPECT_EQ(parse({"--config", "a", "--config", "b"}),
+            (ParsedArguments{command::Interactive{}, "b"}));
+}
+
+TEST(ParseArguments, RefusesConfigWithoutPathAndNeverListsThePair) {
+  EXPECT_EQ(parse({"--config"}), std::unexpected("--config requires a path"));
+  EXPECT_EQ(parse({"status", "--config"}), std::unexpected("--config requires a path"));
+  EXPECT_EQ(parse({"--config", "a.json", "--config"}), std::unexpected("--config requires a path"));
+  EXPECT_EQ(parse({"--config", "x.json", "foo", "bar"}), std::unexpected(unknown("foo bar")));
+}
+
+TEST(UsageAndVersion, AreTheExactBytes) {
+  EXPECT_EQ(kVersionLine, "glimra 0.4.0\n");
+  const std::string_view expected =
+      "Glimra \xE2\x80\x94 see your time at a glance\n\nUsage:\n  glimra [--config PATH]\n"
+      "  glimra status [--json|--waybar]\n  glimra config <path|show|edit>\n"
+      "  glimra config set <KEY> <VALUE>\n  glimra doctor\n\nThe interactive view updates "
+      "automatically. Use \xE2\x86\x91/\xE2\x86\x93 to select, Page Up/Page Down to scroll, Enter "
+      "to fold, s to select the status source, h for history, o to open a YAT event, and e for "
+      "settings.\n";
+  EXPECT_EQ(kUsageText, expected);
+}
+
+}  // namespace
+}  // namespace glimra

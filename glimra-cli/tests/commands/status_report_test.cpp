@@ -1,0 +1,162 @@
+#include "commands/status_report.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "glimra/time_text.h"
+#include "zoned_test_support.h"
+
+namespace glimra {
+namespace {
+
+const TimeZone* const kTokyo = glimra::testing::zone("Asia/Tokyo");
+const ZonedTime kNow{kTokyo, *parse_rfc3339("2025-01-06T14:30:00+09:00")};
+
+ProgressRow row(Period period, std::string title, double elapsed, double remaining = 3600) {
+  ProgressRow result;
+  result.period = period;
+  result.title = std::move(title);
+  result.elapsed = elapsed;
+  result.remainingSeconds = remaining;
+  result.start = "2025-01-06T08:00:00+09:00";
+  result.end = "2025-01-06T23:00:00+09:00";
+  return result;
+}
+
+ProgressRow unconfigured_life() {
+  ProgressRow life;
+  life.period = Period::Life;
+  life.title = "Life";
+  life.detail = "Not configured";
+  return life;
+}
+
+struct Report {
+  Settings settings;
+  ProgressSnapshot snapshot;
+  std::optional<CalendarEvent> event;
+
+  StatusInputs inputs() const {
+    return {settings, snapshot, event ? &*event : nullptr, kNow, kNow};
+  }
+  StatusText waybar() const { return render_status_waybar(inputs()); }
+  std::string text() const { return render_status_text(inputs()).text; }
+};
+
+CalendarEvent event_from_14_to_15() {
+  return {"A rather long event title", "desc", std::nullopt,
+          ZonedMillis{kTokyo, *parse_rfc3339_millis("2025-01-06T14:00:00+09:00")},
+          ZonedMillis{kTokyo, *parse_rfc3339_millis("2025-01-06T15:00:00+09:00")}, -4};
+}
+
+TEST(WaybarLine, RoundsTextToEvenAndPercentageAwayFromZero) {
+  struct Case {
+    double elapsed;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0.425, R"({"class":"middle","percentage":43,"text":"⌛ 42%","tooltip":"Day: 42.5%"})"},
+      {0.6696, R"({"class":"middle","percentage":67,"text":"⌛ 67%","tooltip":"Day: 67.0%"})"},
+      {0.3299, R"({"class":"early","percentage":33,"text":"⌛ 33%","tooltip":"Day: 33.0%"})"},
+      {0.33, R"({"class":"middle","percentage":33,"text":"⌛ 33%","tooltip":"Day: 33.0%"})"},
+      {0.67, R"({"class":"late","percentage":67,"text":"⌛ 67%","tooltip":"Day: 67.0%"})"},
+      {3.0, R"({"class":"late","percentage":255,"text":"⌛ 300%","tooltip":"Day: 300.0%"})"},
+      {std::numeric_limits<double>::quiet_NaN(),
+       R"({"class":"late","percentage":0,"text":"⌛ nan%","tooltip":"Day: nan%"})"},
+  };
+  for (const auto& c : cases) {
+    Report report;
+    report.snapshot.rows = {row(Period::Day, "Day", c.elapsed)};
+    EXPECT_EQ(report.waybar().text, c.expected + "\n") << c.elapsed;
+  }
+}
+
+TEST(WaybarLine, SourceIsTheChosenPeriodThenDayThenTheFirstRow) {
+  Report report;
+  report.settings.macOS.statusItemSource = "week";
+  report.snapshot.rows = {row(Period::Month, "January", 0.1), row(Period::Day, "Day", 0.2),
+                          row(Period::Week, "Week 2", 0.3)};
+  EXPECT_NE(report.waybar().text.find("\"text\":\"⌛ 30%\""), std::string::npos);
+  report.snapshot.rows.pop_back();
+  EXPECT_NE(report.waybar().text.find("\"text\":\"⌛ 20%\""), std::string::npos);
+  report.snapshot.rows.pop_back();
+  EXPECT_NE(report.waybar().text.find("\"text\":\"⌛ 10%\""), std::string::npos);
+  report.snapshot.rows.clear();
+  EXPECT_EQ(report.waybar().error, "the selected Waybar source is not visible");
+  EXPECT_EQ(report.waybar().text, "");
+}
+
+TEST(WaybarLine, UnconfiguredLifeAndEventInTheTooltip) {
+  Report report;
+  report.snapshot.rows = {row(Period::Day, "Day", 0.5), unconfigured_life()};
+  report.event = event_from_14_to_15();
+  EXPECT_EQ(report.waybar().text,
+            R"({"class":"middle","percentage":50,"text":"⌛ 50%  📅 50%",)"
+            R"("tooltip":"Day: 50.0%\nLife: Not configured\nA rather long event title: 50.0%"})"
+            "\n");
+}
+
+TEST(StatusText, PadsTitlesByCodePointsAndAddsSunlightAfterTheDay) {
+  Report report;
+  report.snapshot.rows = {row(Period::Week, "Wöche 2", 0.086, 552600),
+                          row(Period::Day, "Day", 0.42, 29520), unconfigured_life()};
+  report.snapshot.sun = SunTimes{"2025-01-06T06:51:00.250+09:00", "2025-01-06T16:45:00+09:00",
+                                 0.0, 0.58};
+  report.event = event_from_14_to_15();
+  EXPECT_EQ(report.text(),
+            "Glimra · Monday, Jan 6 · 14:30\n"
+            "Wöche 2             8.6%  6.4 days left\n"
+            "Day                42.0%  8h 12m left\n"
+            "Sunlight         06:51 – 16:45\n"
+            "Life             Not configured\n"
+            "A rather long event title   50.0%  14:00 – 15:00\n");
+}
+
+TEST(StatusText, UnreadableSunTimeKeepsTheLinesBeforeIt) {
+  Report report;
+  report.snapshot.rows = {row(Period::Day, "Day", 0.42, 29520), row(Period::Week, "Week 2", 0.1)};
+  report.snapshot.sun = SunTimes{"06:51", "16:45", 0.0, 0.58};
+  const StatusText text = render_status_text(report.inputs());
+  EXPECT_EQ(text.text, "Glimra · Monday, Jan 6 · 14:30\nDay                42.0%  8h 12m left\n");
+  EXPECT_EQ(text.error, "invalid timestamp 06:51");
+}
+
+TEST(StatusJson, SortsKeysAndWritesNullsAndEvent) {
+  Report report;
+  ProgressRow year = row(Period::Year, "Year 2025", 1e-7, 86400);
+  year.marker = 0.25;
+  report.snapshot.generatedAt = "2025-01-06T14:30:00.123+09:00";
+  report.snapshot.rows = {year};
+  report.event = event_from_14_to_15();
+  EXPECT_EQ(render_status_json(report.inputs()), R"({
+  "currentEvent": {
+    "description": "desc",
+    "editUrl": null,
+    "elapsed": 0.5,
+    "end": "2025-01-06T15:00:00+09:00",
+    "id": -4,
+    "start": "2025-01-06T14:00:00+09:00",
+    "title": "A rather long event title"
+  },
+  "generatedAt": "2025-01-06T14:30:00.123+09:00",
+  "rows": [
+    {
+      "detail": null,
+      "elapsed": 1e-7,
+      "end": "2025-01-06T23:00:00+09:00",
+      "marker": 0.25,
+      "onePercentSeconds": 0.0,
+      "period": "year",
+      "remainingSeconds": 86400.0,
+      "start": "2025-01-06T08:00:00+09:00",
+      "title": "Year 2025"
+    }
+  ],
+  "solar": null
+}
+)");
+}
+
+}  // namespace
+}  // namespace glimra
