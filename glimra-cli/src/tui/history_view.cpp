@@ -14,11 +14,14 @@
 
 #include "glimra/duration_text.h"
 #include "glimra/time_text.h"
+#include "tui/key_bindings.h"
 #include "glimra/todays_checks.h"
 #include "term/widgets.h"
 
 namespace glimra::tui {
 namespace {
+
+constexpr std::uint16_t kScrollStep = 5;
 
 std::string average_gap(const std::vector<TodayCheck>& checks) {
   if (checks.size() < 2) return "\u2014";
@@ -129,11 +132,33 @@ std::vector<Line> history_lines(const std::vector<TodayCheck>& checks, const Pal
   for (std::size_t i = checks.size(); i-- > 0;)
     lines.push_back(check_line(checks[i], i == 0 ? nullptr : &checks[i - 1], palette));
   lines.emplace_back();
-  lines.emplace_back("PgUp/PgDn scroll \u00b7 Home top \u00b7 h/Esc back \u00b7 q quit", muted);
+  lines.emplace_back(history_footer_hints(), muted);
   return lines;
 }
 
 }  // namespace
+
+ScreenRequest handle_history_key(HistoryScreen& screen, const KeyEvent& key) {
+  const auto action = history_action(key);
+  if (!action) return request::Stay{};
+  switch (*action) {
+    case HistoryAction::ScrollTop:
+      screen.scroll = 0;
+      break;
+    case HistoryAction::ScrollUp:
+      screen.scroll = screen.scroll > kScrollStep ? screen.scroll - kScrollStep : 0;
+      break;
+    case HistoryAction::ScrollDown:
+      screen.scroll =
+          screen.scroll < UINT16_MAX - kScrollStep ? screen.scroll + kScrollStep : UINT16_MAX;
+      break;
+    case HistoryAction::Back:
+      return request::Close{};
+    case HistoryAction::Quit:
+      return request::Quit{};
+  }
+  return request::Stay{};
+}
 
 std::uint16_t draw_history_view(Buffer& buffer, Rect area, const Settings& settings,
                                 const Palette& palette, std::uint16_t scroll,

@@ -4,11 +4,13 @@
 #include <thread>
 
 #include "calendar/event_source.h"
+#include "glimra/check_in.h"
 #include "glimra/config_store.h"
 #include "glimra/settings_reload.h"
 #include "calendar/open_event.h"
 #include "tui/effects.h"
 #include "tui/history_view.h"
+#include "tui/key_bindings.h"
 #include "tui/main_view.h"
 #include "term/terminal_screen.h"
 #include "tui/theme.h"
@@ -22,19 +24,6 @@ constexpr auto kReloadInterval = milliseconds{500};
 constexpr auto kFetchInterval = std::chrono::seconds{300};
 constexpr std::uint16_t kScrollStep = 5;
 
-// One of `characters` typed as itself: a letter with Ctrl or Alt held is another key, which
-// the views leave alone.
-bool is_char(const KeyEvent& key, std::initializer_list<char32_t> characters) {
-  return key.code == KeyCode::Char && !key.modifiers.ctrl && !key.modifiers.alt &&
-         std::find(characters.begin(), characters.end(), key.character) != characters.end();
-}
-
-// Ctrl+C is the key every terminal user tries first to get out; raw mode turns it into a key.
-bool is_interrupt(const KeyEvent& key) {
-  return key.code == KeyCode::Char && key.modifiers.ctrl && !key.modifiers.alt &&
-         (key.character == 'c' || key.character == 'C');
-}
-
 std::uint16_t scrolled_up(std::uint16_t scroll) {
   return scroll > kScrollStep ? scroll - kScrollStep : 0;
 }
@@ -43,25 +32,14 @@ std::uint16_t scrolled_down(std::uint16_t scroll) {
   return scroll < UINT16_MAX - kScrollStep ? scroll + kScrollStep : UINT16_MAX;
 }
 
-// Saves a changed copy against the live settings: on success the copy becomes live, otherwise
-// the message becomes the notice and nothing changes.
-void save_change(InteractiveState& state, Settings changed) {
-  if (auto saved = ConfigStore::save_if_unchanged(state.path, changed, state.settings); !saved) {
-    state.notice = std::move(saved.error());
-    state.notice_from_reload = false;
-    return;
-  }
-  state.settings = std::move(changed);
-}
-
 const std::string* selected_key(const InteractiveState& state) {
   if (state.selection >= state.row_keys.size()) return nullptr;
   return &state.row_keys[state.selection];
 }
 
-void toggle_fold(InteractiveState& state) {
+ScreenRequest toggle_fold(const InteractiveState& state) {
   const std::string* key = selected_key(state);
-  if (!key) return;
+  if (!key) return request::Stay{};
   Settings changed = state.settings;
   auto& collapsed = changed.awareness.collapsedSources;
   if (const auto found = std::ranges::find(collapsed, *key); found != collapsed.end()) {
@@ -71,7 +49,7 @@ void toggle_fold(InteractiveState& state) {
     std::ranges::sort(collapsed);
     collapsed.erase(std::unique(collapsed.begin(), collapsed.end()), collapsed.end());
   }
-  save_change(state, std::move(changed));
+  return request::SaveSettings{std::move(changed)};
 }
 
 bool life_is_unconfigured(const InteractiveState& state) {
@@ -80,80 +58,147 @@ bool life_is_unconfigured(const InteractiveState& state) {
   });
 }
 
-void choose_progress_source(InteractiveState& state) {
+ScreenRequest choose_progress_source(const InteractiveState& state) {
   const std::string* key = selected_key(state);
-  if (!key || key->starts_with(kEventRowKeyPrefix)) return;
-  if (*key == to_text(Period::Life) && life_is_unconfigured(state)) return;
+  if (!key || key->starts_with(kEventRowKeyPrefix)) return request::Stay{};
+  if (*key == to_text(Period::Life) && life_is_unconfigured(state)) return request::Stay{};
   Settings changed = state.settings;
   changed.macOS.statusItemSource = *key;
-  save_change(state, std::move(changed));
+  return request::SaveSettings{std::move(changed)};
 }
 
-void open_current_event(InteractiveState& state) {
+ScreenRequest open_current_event(const InteractiveState& state) {
   const std::string* key = selected_key(state);
   const CalendarEvent* event = state.current();
-  if (!key || !key->starts_with(kEventRowKeyPrefix) || !event || !event->editUrl) return;
-  if (auto opened = state.open_page(*event->editUrl); !opened) {
-    state.notice = opened.error();
-    state.notice_from_reload = false;
+  if (!key || !key->starts_with(kEventRowKeyPrefix) || !event || !event->editUrl) {
+    return request::Stay{};
   }
+  return request::OpenPage{*event->editUrl};
 }
 
-KeyResult handle_main_key(InteractiveState& state, const KeyEvent& key) {
-  const std::size_t last = state.row_keys.empty() ? 0 : state.row_keys.size() - 1;
-  if (key.code == KeyCode::Up || is_char(key, {'k', '['})) {
-    if (state.selection > 0) --state.selection;
-  } else if (key.code == KeyCode::Down || is_char(key, {'j', ']'})) {
-    state.selection = std::min(state.selection + 1, last);
-  } else if (key.code == KeyCode::Home) {
-    state.main_scroll = 0;
-  } else if (key.code == KeyCode::PageUp) {
-    state.main_scroll = scrolled_up(state.main_scroll);
-  } else if (key.code == KeyCode::PageDown) {
-    state.main_scroll = scrolled_down(state.main_scroll);
-  } else if (key.code == KeyCode::Enter || is_char(key, {' '})) {
-    toggle_fold(state);
-  } else if (is_char(key, {'s'})) {
-    choose_progress_source(state);
-  } else if (is_char(key, {'o'})) {
-    open_current_event(state);
-  } else if (is_char(key, {'h'})) {
-    state.history_open = true;
-    state.history_scroll = 0;
-  } else if (is_char(key, {'e'})) {
-    state.settings_screen.emplace();  // always fresh: row 0, no message, nothing armed
-  } else if (key.code == KeyCode::Esc || is_char(key, {'q'})) {
-    return KeyResult::Quit;
+// The screen in front turns the key into a request.
+ScreenRequest request_for(InteractiveState& state, const KeyEvent& key) {
+  if (auto* history = std::get_if<HistoryScreen>(&state.front)) {
+    return handle_history_key(*history, key);
   }
-  return KeyResult::Continue;
+  if (auto* settings = std::get_if<SettingsScreen>(&state.front)) {
+    return handle_settings_key(*settings, state.settings, key);
+  }
+  return handle_main_key(state, key);
 }
 
-KeyResult handle_history_key(InteractiveState& state, const KeyEvent& key) {
-  if (key.code == KeyCode::Home) {
-    state.history_scroll = 0;
-  } else if (key.code == KeyCode::PageUp) {
-    state.history_scroll = scrolled_up(state.history_scroll);
-  } else if (key.code == KeyCode::PageDown) {
-    state.history_scroll = scrolled_down(state.history_scroll);
-  } else if (key.code == KeyCode::Esc || is_char(key, {'h'})) {
-    state.history_open = false;
-  } else if (is_char(key, {'q'})) {
-    return KeyResult::Quit;
+// A failed save or open: the settings screen says so in its message line, the other screens in
+// the notice under the main view.
+void hand_back(InteractiveState& state, const ScreenRequest& request,
+               const RequestOutcome& outcome) {
+  if (auto* settings = std::get_if<SettingsScreen>(&state.front)) {
+    take_outcome(*settings, request, outcome);
+    return;
   }
-  return KeyResult::Continue;
+  if (outcome) return;
+  state.notice = outcome.error();
+  state.notice_from_reload = false;
 }
 
-KeyResult handle_settings_screen_key(InteractiveState& state, const KeyEvent& key) {
-  switch (handle_settings_key(*state.settings_screen, state.settings, state.path, key)) {
-    case SettingsKeyResult::Stay:
-      break;
-    case SettingsKeyResult::Close:
-      state.settings_screen.reset();
-      break;
-    case SettingsKeyResult::Quit:
-      return KeyResult::Quit;
+// Saves a changed copy against the live settings: on success the copy becomes live.
+RequestOutcome save_settings(InteractiveState& state, Settings changed) {
+  if (auto saved = ConfigStore::save_if_unchanged(state.path, changed, state.settings); !saved) {
+    return std::unexpected(std::move(saved.error()));
   }
-  return KeyResult::Continue;
+  state.settings = std::move(changed);
+  return {};
+}
+
+RequestOutcome clear_checks(InteractiveState& state) {
+  auto cleared = clear_check_history(state.path, state.settings);
+  if (!cleared) return std::unexpected(std::move(cleared.error()));
+  state.settings = std::move(*cleared);
+  return {};
+}
+
+// What the loop carries through its iterations besides the state the keys work on.
+struct LoopParts {
+  SettingsReloader reloader;
+  EventFetcher fetcher;
+  MotionEffects effects;
+  SteadyClock::time_point start;
+  SteadyClock::time_point last_reload;
+  SteadyClock::time_point last_frame;
+};
+
+// Reload when due, the snapshot for now, the calendar's list when it has come, the next fetch
+// when due, and the rows with the selection. Returns the moment the frame is drawn for.
+std::expected<ZonedTime, std::string> refresh(InteractiveState& state, LoopParts& loop,
+                                              SteadyClock::time_point tick) {
+  if (tick - loop.last_reload >= kReloadInterval) {
+    apply_reload(state, loop.reloader.reload());
+    loop.last_reload = tick;
+  }
+
+  const ZonedTime now = local_now();
+  auto snapshot = compute_snapshot(state.settings, now);
+  if (!snapshot) return std::unexpected(std::move(snapshot.error()));
+  state.snapshot = std::move(*snapshot);
+
+  if (auto events = loop.fetcher.take_result()) state.events = std::move(*events);
+  loop.fetcher.start_if_due(tick);
+  update_rows(state, now.get_sys_time());
+  return now;
+}
+
+void draw_main_screen(Buffer& frame, Rect area, InteractiveState& state, LoopParts& loop,
+                      const Palette& palette, SteadyClock::time_point tick, const ZonedTime& now) {
+  const auto since_start = std::chrono::duration_cast<milliseconds>(tick - loop.start);
+  const auto elapsed = std::chrono::duration_cast<milliseconds>(tick - loop.last_frame);
+  const std::string* key = selected_key(state);
+  const MainViewInput input{
+      state.snapshot,
+      state.settings,
+      palette,
+      key ? std::optional<std::string_view>(*key) : std::nullopt,
+      state.current(),
+      animation_frame(state.settings.tui.motion, since_start),
+      state.main_scroll,
+      state.notice ? std::optional<std::string_view>(*state.notice) : std::nullopt,
+      now};
+  state.main_scroll = draw_main_view(frame, area, input);
+  loop.effects.apply(frame, area, elapsed);
+}
+
+// One frame of the screen in front, at the terminal's current size.
+std::expected<void, std::string> draw(TerminalScreen& terminal, InteractiveState& state,
+                                      LoopParts& loop, SteadyClock::time_point tick,
+                                      const ZonedTime& now) {
+  const Palette palette = resolve_palette(state.settings.tui.theme);
+  loop.effects.refresh(state.settings.tui.motion, palette);
+
+  const auto area = terminal.size();
+  if (!area) return std::unexpected(area.error());
+  Buffer& frame = terminal.start_frame(*area);
+  if (auto* settings = std::get_if<SettingsScreen>(&state.front)) {
+    draw_settings_screen(frame, *area, state.settings, *settings, palette);
+  } else if (auto* history = std::get_if<HistoryScreen>(&state.front)) {
+    history->scroll =
+        draw_history_view(frame, *area, state.settings, palette, history->scroll, now);
+  } else {
+    draw_main_screen(frame, *area, state, loop, palette, tick, now);
+  }
+  // The effects' time step is the time since the previous frame, whichever screen it showed.
+  loop.last_frame = tick;
+  return terminal.finish_frame();
+}
+
+// Waits for one key press and carries it out; a wait that ends without one changes nothing.
+std::expected<KeyResult, std::string> dispatch(TerminalScreen& terminal, InteractiveState& state,
+                                               LoopParts& loop) {
+  const auto key = terminal.read_key(
+      key_wait(state.settings.tui.motion, SteadyClock::now() - loop.last_reload));
+  if (!key) return std::unexpected(key.error());
+  if (!*key || (*key)->kind != KeyKind::Press) return KeyResult::Continue;
+  const KeyResult result = handle_key(state, **key);
+  // A theme or motion chosen on the settings screen shows on the very next frame.
+  loop.effects.refresh(state.settings.tui.motion, resolve_palette(state.settings.tui.theme));
+  return result;
 }
 
 }  // namespace
@@ -226,12 +271,65 @@ std::chrono::milliseconds key_wait(Motion motion, SteadyClock::duration since_re
   return std::clamp(until_reload, milliseconds{0}, input_wait(motion));
 }
 
+ScreenRequest handle_main_key(InteractiveState& state, const KeyEvent& key) {
+  const auto action = main_action(key);
+  if (!action) return request::Stay{};
+  const std::size_t last = state.row_keys.empty() ? 0 : state.row_keys.size() - 1;
+  switch (*action) {
+    case MainAction::SelectPrevious:
+      if (state.selection > 0) --state.selection;
+      break;
+    case MainAction::SelectNext:
+      state.selection = std::min(state.selection + 1, last);
+      break;
+    case MainAction::ScrollTop:
+      state.main_scroll = 0;
+      break;
+    case MainAction::ScrollUp:
+      state.main_scroll = scrolled_up(state.main_scroll);
+      break;
+    case MainAction::ScrollDown:
+      state.main_scroll = scrolled_down(state.main_scroll);
+      break;
+    case MainAction::Fold:
+      return toggle_fold(state);
+    case MainAction::ChooseSource:
+      return choose_progress_source(state);
+    case MainAction::OpenEvent:
+      return open_current_event(state);
+    case MainAction::ShowHistory:
+      return request::ShowHistory{};
+    case MainAction::ShowSettings:
+      return request::ShowSettings{};
+    case MainAction::Quit:
+      return request::Quit{};
+  }
+  return request::Stay{};
+}
+
+KeyResult carry_out(InteractiveState& state, ScreenRequest request) {
+  if (std::holds_alternative<request::Quit>(request)) return KeyResult::Quit;
+  if (std::holds_alternative<request::Close>(request)) {
+    state.front = MainScreen{};
+  } else if (std::holds_alternative<request::ShowHistory>(request)) {
+    state.front = HistoryScreen{};  // always at the top
+  } else if (std::holds_alternative<request::ShowSettings>(request)) {
+    state.front = SettingsScreen{};  // always fresh: row 0, no message, nothing armed
+  } else if (auto* save = std::get_if<request::SaveSettings>(&request)) {
+    hand_back(state, request, save_settings(state, std::move(save->settings)));
+  } else if (std::holds_alternative<request::ClearCheckHistory>(request)) {
+    hand_back(state, request, clear_checks(state));
+  } else if (const auto* page = std::get_if<request::OpenPage>(&request)) {
+    hand_back(state, request, state.open_page(page->address));
+  }
+  return KeyResult::Continue;
+}
+
 KeyResult handle_key(InteractiveState& state, const KeyEvent& key) {
-  if (is_interrupt(key)) return KeyResult::Quit;
+  if (matches(kInterruptKey, key)) return KeyResult::Quit;
   // The key was seen, so the notice was too.
   if (state.notice && !state.notice_from_reload) state.notice.reset();
-  if (state.settings_screen) return handle_settings_screen_key(state, key);
-  return state.history_open ? handle_history_key(state, key) : handle_main_key(state, key);
+  return carry_out(state, request_for(state, key));
 }
 
 std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
@@ -242,68 +340,26 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
   state.path = path;
   state.open_page = [](const std::string& address) { return open_event(address); };
 
-  const SteadyClock::time_point loop_start = SteadyClock::now();
-  SteadyClock::time_point last_reload = loop_start;
-  SteadyClock::time_point last_frame = loop_start;
-  MotionEffects effects(state.settings.tui.motion, resolve_palette(state.settings.tui.theme));
-  EventFetcher fetcher(run_event_worker);
-  SettingsReloader reloader(state.path);
-  fetcher.start_if_due(loop_start);
+  const SteadyClock::time_point start = SteadyClock::now();
+  LoopParts loop{
+      .reloader = SettingsReloader(state.path),
+      .fetcher = EventFetcher(run_event_worker),
+      .effects =
+          MotionEffects(state.settings.tui.motion, resolve_palette(state.settings.tui.theme)),
+      .start = start,
+      .last_reload = start,
+      .last_frame = start,
+  };
+  loop.fetcher.start_if_due(start);
 
   for (;;) {
     const SteadyClock::time_point tick = SteadyClock::now();
-    if (tick - last_reload >= kReloadInterval) {
-      apply_reload(state, reloader.reload());
-      last_reload = tick;
-    }
-
-    const ZonedTime now = local_now();
-    auto snapshot = compute_snapshot(state.settings, now);
-    if (!snapshot) return std::unexpected(std::move(snapshot.error()));
-    state.snapshot = std::move(*snapshot);
-
-    if (auto events = fetcher.take_result()) state.events = std::move(*events);
-    fetcher.start_if_due(tick);
-    update_rows(state, now.get_sys_time());
-
-    const Motion motion = state.settings.tui.motion;
-    const Palette palette = resolve_palette(state.settings.tui.theme);
-    const auto since_start = std::chrono::duration_cast<milliseconds>(tick - loop_start);
-    effects.refresh(motion, palette);
-    const auto elapsed = std::chrono::duration_cast<milliseconds>(tick - last_frame);
-    last_frame = tick;
-
-    const auto area = terminal.size();
-    if (!area) return std::unexpected(area.error());
-    Buffer& frame = terminal.start_frame(*area);
-    if (state.settings_screen) {
-      draw_settings_screen(frame, *area, state.settings, *state.settings_screen, palette);
-    } else if (state.history_open) {
-      state.history_scroll =
-          draw_history_view(frame, *area, state.settings, palette, state.history_scroll, now);
-    } else {
-      const std::string* key = selected_key(state);
-      const MainViewInput input{
-          state.snapshot,
-          state.settings,
-          palette,
-          key ? std::optional<std::string_view>(*key) : std::nullopt,
-          state.current(),
-          animation_frame(motion, since_start),
-          state.main_scroll,
-          state.notice ? std::optional<std::string_view>(*state.notice) : std::nullopt,
-          now};
-      state.main_scroll = draw_main_view(frame, *area, input);
-      effects.apply(frame, *area, elapsed);
-    }
-    if (auto written = terminal.finish_frame(); !written) return written;
-
-    const auto key = terminal.read_key(key_wait(motion, SteadyClock::now() - last_reload));
-    if (!key) return std::unexpected(key.error());
-    if (!*key || (*key)->kind != KeyKind::Press) continue;
-    if (handle_key(state, **key) == KeyResult::Quit) return {};
-    // A theme or motion chosen on the settings screen shows on the very next frame.
-    effects.refresh(state.settings.tui.motion, resolve_palette(state.settings.tui.theme));
+    const auto now = refresh(state, loop, tick);
+    if (!now) return std::unexpected(now.error());
+    if (auto drawn = draw(terminal, state, loop, tick, *now); !drawn) return drawn;
+    const auto result = dispatch(terminal, state, loop);
+    if (!result) return std::unexpected(result.error());
+    if (*result == KeyResult::Quit) return {};
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The interactive view's loop: keeps the live settings in step with the file, recomputes the
-// rows every frame, receives calendar events from a background worker, draws the screen that
-// is open, and carries out the keys. It owns the terminal and all saving; the only other thread
-// is the calendar worker, which hands over one list and ends.
+// rows every frame, receives calendar events from a background worker, draws the screen in
+// front, and carries out what its keys ask for. The screens only ask; the loop owns the
+// terminal and all saving and opening. The only other thread is the calendar worker, which
+// hands over one list and ends.
 
 #include <chrono>
 #include <cstdint>
@@ -13,12 +14,15 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "calendar/calendar_events.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
+#include "tui/history_view.h"
 #include "term/key_event.h"
+#include "tui/screen_request.h"
 #include "tui/settings_ui.h"
 
 namespace glimra::tui {
@@ -46,6 +50,15 @@ class EventFetcher {
   std::optional<SteadyClock::time_point> last_start_;
 };
 
+// The main view in front. Its selection and scroll are kept in `InteractiveState`, since they
+// survive visits to the other screens.
+struct MainScreen {
+  friend bool operator==(const MainScreen&, const MainScreen&) = default;
+};
+
+// The screen in front, with its own state; the other screens always open fresh.
+using FrontScreen = std::variant<MainScreen, HistoryScreen, SettingsScreen>;
+
 // Everything the loop keeps between iterations. Touched by the loop thread only.
 struct InteractiveState {
   Settings settings;  // live: replaced by a reload or a save, never changed in place
@@ -61,9 +74,7 @@ struct InteractiveState {
   std::size_t selection = 0;
   bool selection_initialised = false;
   std::uint16_t main_scroll = 0;
-  bool history_open = false;
-  std::uint16_t history_scroll = 0;
-  std::optional<SettingsScreen> settings_screen;  // present while the settings screen is open
+  FrontScreen front;
   // Starts the page handler for an event's address; a message becomes the notice.
   std::function<std::expected<void, std::string>(const std::string&)> open_page;
 
@@ -84,9 +95,20 @@ void apply_reload(InteractiveState& state,
 // change to the file shows within about half a second at every level.
 std::chrono::milliseconds key_wait(Motion motion, SteadyClock::duration since_reload);
 
+// What a key asks of the main view: selection and scroll change here (nothing else does);
+// folding and choosing the progress source ask for a save, o for the event's page, h and e for
+// the other screens.
+ScreenRequest handle_main_key(InteractiveState& state, const KeyEvent& key);
+
 enum class KeyResult { Continue, Quit };
 
-// Carries out a key press on the screen that is shown. Ctrl+C quits from every screen.
+// Carries out a request of the screen in front: saves through the store against the live
+// settings, clears the check history, opens a page or changes the screen, and hands the
+// outcome back to the screen that asked (the settings screen's message, else the notice).
+KeyResult carry_out(InteractiveState& state, ScreenRequest request);
+
+// One key press: the screen in front turns it into a request, which is carried out. Ctrl+C
+// quits from every screen.
 KeyResult handle_key(InteractiveState& state, const KeyEvent& key);
 
 // Runs until the user quits (success) or the rows cannot be computed, the terminal cannot be

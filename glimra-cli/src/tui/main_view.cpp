@@ -11,6 +11,7 @@
 #include "glimra/utf8.h"
 #include "term/text_columns.h"
 #include "tui/check_in_banner.h"
+#include "tui/key_bindings.h"
 #include "tui/main_view_lines.h"
 #include "term/widgets.h"
 
@@ -20,13 +21,6 @@ namespace {
 constexpr std::string_view kFrameTitle = " time at a glance ";
 constexpr std::string_view kProductName = "    Glimra";
 constexpr std::string_view kClockPattern = "%A, %b %-d \u00b7 %H:%M:%S";
-constexpr std::string_view kHints =
-    "\u2191/\u2193 select \u00b7 PgUp/PgDn scroll \u00b7 Enter fold \u00b7 s status \u00b7 "
-    "h history \u00b7 e settings";
-// With a notice the scroll and settings hints give way to it.
-constexpr std::string_view kHintsBeforeNotice =
-    "\u2191/\u2193 select \u00b7 Enter fold \u00b7 s status \u00b7 h history \u00b7 ";
-constexpr std::string_view kQuitHint = "q quit";
 constexpr std::string_view kSelected = "\u25b6 ";  // ▶
 constexpr std::string_view kNotSelected = "  ";
 constexpr std::string_view kUnfolded = "\u25be ";  // ▾
@@ -264,9 +258,10 @@ void append_event_block(std::vector<Line>& lines, const Frame& frame, const Cale
 
 Line footer_line(const Frame& frame) {
   const std::optional<std::string_view>& notice = frame.input.notice;
-  std::string hints(notice ? kHintsBeforeNotice : kHints);
-  if (notice) hints += *notice;
-  return Line(justify_line(hints, kQuitHint, frame.width), frame.muted);
+  // With a notice the hints that give way to it make room for it.
+  std::string hints = main_footer_hints(notice.has_value());
+  if (notice) hints.append(" \u00b7 ").append(*notice);
+  return Line(justify_line(hints, main_footer_right_hint(), frame.width), frame.muted);
 }
 
 std::vector<Line> content_lines(const Frame& frame) {

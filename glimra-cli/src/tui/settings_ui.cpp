@@ -6,8 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "glimra/check_in.h"
-#include "glimra/config_store.h"
+#include "tui/key_bindings.h"
 #include "term/text_columns.h"
 #include "term/widgets.h"
 
@@ -39,83 +38,73 @@ bool clear_prompt_fits(const SettingsScreen& screen) {
 
 // The check history is saved as it is: the save itself tells whether another writer has
 // changed the file since the last reload.
-void save_unchanged(SettingsScreen& screen, const Settings& live,
-                    const std::filesystem::path& path) {
-  if (auto saved = ConfigStore::save_if_unchanged(path, live, live); !saved) {
-    say(screen, std::move(saved.error()), true);
-    return;
+ScreenRequest save_unchanged(const Settings& live) { return request::SaveSettings{live}; }
+
+// A changed copy is checked here, where the answer needs no store; only a valid copy goes to
+// the loop to be saved.
+ScreenRequest ask_to_save(SettingsScreen& screen, Settings changed) {
+  if (auto valid = validate_settings(changed); !valid) {
+    say(screen, std::move(valid.error()), true);
+    return request::Stay{};
   }
-  say(screen, "Saved", false);
+  return request::SaveSettings{std::move(changed)};
 }
 
-void step_selected(SettingsScreen& screen, Settings& live, const std::filesystem::path& path,
-                   int direction) {
+ScreenRequest step_selected(SettingsScreen& screen, const Settings& live, int direction) {
   const SettingsRow row = selected_row(screen);
   switch (row_step_action(row)) {
     case StepAction::PressEnter:
       say(screen, "Press Enter to edit", false);
-      return;
+      return request::Stay{};
     case StepAction::SaveUnchanged:
-      save_unchanged(screen, live, path);
-      return;
+      return save_unchanged(live);
     case StepAction::Change:
       break;
   }
   auto changed = step_setting(row, live, direction);
   if (!changed) {
     say(screen, std::move(changed.error()), true);
-    return;
+    return request::Stay{};
   }
-  apply_change(screen, live, path, std::move(*changed));
+  return ask_to_save(screen, std::move(*changed));
 }
 
-// The first Enter arms, the second clears; a failed clear stays armed so that Enter retries.
-// Both need the prompt on the screen: on a frame too small for it, Enter does neither, and a
-// prompt the frame has lost is withdrawn rather than left to be answered unseen.
-void clear_history(SettingsScreen& screen, Settings& live, const std::filesystem::path& path) {
+// The first Enter arms, the second asks for the clearing; a failed clear stays armed so that
+// Enter retries. Both need the prompt on the screen: on a frame too small for it, Enter does
+// neither, and a prompt the frame has lost is withdrawn rather than left to be answered unseen.
+ScreenRequest clear_history(SettingsScreen& screen, const Settings& live) {
   if (!clear_prompt_fits(screen)) {
     screen.clear_armed = false;
     if (screen.message && screen.message->text == kClearPrompt) screen.message.reset();
   }
-  if (screen.clear_armed) {
-    auto cleared = clear_check_history(path, live);
-    if (!cleared) {
-      say(screen, std::move(cleared.error()), true);
-      screen.clear_armed = true;
-      return;
-    }
-    live = std::move(*cleared);
-    screen.clear_armed = false;
-    say(screen, "Check history cleared", false);
-    return;
-  }
+  if (screen.clear_armed) return request::ClearCheckHistory{};
   if (live.awareness.checks.empty()) {
     say(screen, "Check history is already empty", false);
-    return;
+    return request::Stay{};
   }
-  if (!clear_prompt_fits(screen)) return;
+  if (!clear_prompt_fits(screen)) return request::Stay{};
   say(screen, std::string(kClearPrompt), true);
   screen.clear_armed = true;
+  return request::Stay{};
 }
 
-void enter_on_selected(SettingsScreen& screen, Settings& live, const std::filesystem::path& path) {
+ScreenRequest enter_on_selected(SettingsScreen& screen, const Settings& live) {
   const SettingsRow row = selected_row(screen);
   switch (row_enter_action(row)) {
     case EnterAction::Step:
-      step_selected(screen, live, path, +1);
-      return;
+      return step_selected(screen, live, +1);
     case EnterAction::OpenPicker:
       screen.picker = open_picker(row, live);
       screen.message.reset();
-      return;
+      return request::Stay{};
     case EnterAction::OpenEditor:
       screen.editor = open_editor(row, live);
       screen.message.reset();
-      return;
+      return request::Stay{};
     case EnterAction::ClearHistory:
-      clear_history(screen, live, path);
-      return;
+      return clear_history(screen, live);
   }
+  return request::Stay{};
 }
 
 // Moving clears the message, and with the clearing prompt gone the confirmation goes too: an
@@ -126,94 +115,121 @@ void move_selection(SettingsScreen& screen, std::size_t row) {
   screen.clear_armed = false;
 }
 
-// A letter held with Ctrl or Alt is another key: none of them has a meaning here.
-bool is_char(const KeyEvent& key, char32_t character) {
-  return key.code == KeyCode::Char && key.character == character && !key.modifiers.ctrl &&
-         !key.modifiers.alt;
-}
-
-SettingsKeyResult handle_row_list_key(SettingsScreen& screen, Settings& live,
-                                      const std::filesystem::path& path, const KeyEvent& key) {
+ScreenRequest handle_row_list_key(SettingsScreen& screen, const Settings& live,
+                                  const KeyEvent& key) {
+  const auto action = settings_action(key);
+  if (!action) return request::Stay{};
   const std::size_t selected = std::min(screen.selected, kLastRow);
-  if (key.code == KeyCode::Up || is_char(key, 'k')) {
-    move_selection(screen, selected == 0 ? 0 : selected - 1);
-  } else if (key.code == KeyCode::Down || is_char(key, 'j')) {
-    move_selection(screen, selected + 1);
-  } else if (key.code == KeyCode::Home) {
-    move_selection(screen, 0);
-  } else if (key.code == KeyCode::End) {
-    move_selection(screen, kLastRow);
-  } else if (key.code == KeyCode::PageUp) {
-    move_selection(screen, selected > kPageRows ? selected - kPageRows : 0);
-  } else if (key.code == KeyCode::PageDown) {
-    move_selection(screen, selected + kPageRows);
-  } else if (key.code == KeyCode::Left) {
-    step_selected(screen, live, path, -1);
-  } else if (key.code == KeyCode::Right || is_char(key, ' ')) {
-    step_selected(screen, live, path, +1);
-  } else if (key.code == KeyCode::Enter) {
-    enter_on_selected(screen, live, path);
-  } else if (is_char(key, 'g')) {
-    if (selected_row(screen) == SettingsRow::Location) {
-      say(screen, std::string(kLocationUnavailable), true);
-    }
-  } else if (key.code == KeyCode::Esc || is_char(key, 'e')) {
-    return SettingsKeyResult::Close;
-  } else if (is_char(key, 'q')) {
-    return SettingsKeyResult::Quit;
+  switch (*action) {
+    case SettingsAction::SelectPrevious:
+      move_selection(screen, selected == 0 ? 0 : selected - 1);
+      break;
+    case SettingsAction::SelectNext:
+      move_selection(screen, selected + 1);
+      break;
+    case SettingsAction::SelectFirst:
+      move_selection(screen, 0);
+      break;
+    case SettingsAction::SelectLast:
+      move_selection(screen, kLastRow);
+      break;
+    case SettingsAction::PageUp:
+      move_selection(screen, selected > kPageRows ? selected - kPageRows : 0);
+      break;
+    case SettingsAction::PageDown:
+      move_selection(screen, selected + kPageRows);
+      break;
+    case SettingsAction::StepBack:
+      return step_selected(screen, live, -1);
+    case SettingsAction::StepForward:
+      return step_selected(screen, live, +1);
+    case SettingsAction::Enter:
+      return enter_on_selected(screen, live);
+    case SettingsAction::CurrentLocation:
+      if (selected_row(screen) == SettingsRow::Location) {
+        say(screen, std::string(kLocationUnavailable), true);
+      }
+      break;
+    case SettingsAction::Close:
+      return request::Close{};
+    case SettingsAction::Quit:
+      return request::Quit{};
   }
-  return SettingsKeyResult::Stay;
+  return request::Stay{};
 }
 
-void choose_option(SettingsScreen& screen, Settings& live, const std::filesystem::path& path) {
+ScreenRequest choose_option(SettingsScreen& screen, const Settings& live) {
   const SettingsPicker& picker = *screen.picker;
   const std::vector<PickerOption> options = filtered_options(picker.row, picker.filter);
   if (picker.highlight >= options.size()) {
     say(screen, "No matching option", true);
-    return;
+    return request::Stay{};
   }
   auto changed = settings_with_option(picker.row, options[picker.highlight], live);
   if (!changed) {
     say(screen, std::move(changed.error()), true);
-    return;
+    return request::Stay{};
   }
-  if (apply_change(screen, live, path, std::move(*changed))) screen.picker.reset();
+  return ask_to_save(screen, std::move(*changed));
 }
 
-void handle_picker_key_press(SettingsScreen& screen, Settings& live,
-                             const std::filesystem::path& path, const KeyEvent& key) {
+ScreenRequest handle_picker_key_press(SettingsScreen& screen, const Settings& live,
+                                      const KeyEvent& key) {
   switch (handle_picker_key(*screen.picker, key)) {
     case PickerKeyResult::Handled:
-      return;
+      break;
     case PickerKeyResult::Choose:
-      choose_option(screen, live, path);
-      return;
+      return choose_option(screen, live);
     case PickerKeyResult::Cancel:
       screen.picker.reset();
       say(screen, "Selection cancelled", false);
-      return;
+      break;
   }
+  return request::Stay{};
 }
 
-void handle_editor_key_press(SettingsScreen& screen, Settings& live,
-                             const std::filesystem::path& path, const KeyEvent& key) {
+ScreenRequest handle_editor_key_press(SettingsScreen& screen, const Settings& live,
+                                      const KeyEvent& key) {
   switch (handle_editor_key(*screen.editor, key)) {
     case EditorKeyResult::Handled:
-      return;
+      break;
     case EditorKeyResult::Apply: {
       auto changed = settings_with_text(screen.editor->row, screen.editor->text, live);
       if (!changed) {
         say(screen, std::move(changed.error()), true);
-        return;
+        break;
       }
-      if (apply_change(screen, live, path, std::move(*changed))) screen.editor.reset();
-      return;
+      return ask_to_save(screen, std::move(*changed));
     }
     case EditorKeyResult::Cancel:
       screen.editor.reset();
       say(screen, "Edit cancelled", false);
-      return;
+      break;
   }
+  return request::Stay{};
+}
+
+// A save closes the picker or editor it came from and keeps the row; a refused one leaves them
+// open with what was chosen or typed, for another try.
+void settings_saved(SettingsScreen& screen, const RequestOutcome& saved) {
+  if (!saved) {
+    say(screen, saved.error(), true);
+    return;
+  }
+  screen.picker.reset();
+  screen.editor.reset();
+  screen.selected = std::min(screen.selected, kLastRow);
+  say(screen, "Saved", false);
+}
+
+// A failed clear stays armed, so that the next Enter tries again.
+void check_history_cleared(SettingsScreen& screen, const RequestOutcome& cleared) {
+  if (!cleared) {
+    say(screen, cleared.error(), true);
+    screen.clear_armed = true;
+    return;
+  }
+  say(screen, "Check history cleared", false);
 }
 
 // Drawing.
@@ -268,10 +284,7 @@ std::string hint_text(const SettingsScreen& screen) {
   if (screen.editor) {
     return "Enter save · Esc cancel · ←→ cursor · " + std::string(editor_hint(screen.editor->row));
   }
-  if (selected_row(screen) == SettingsRow::Location) {
-    return "g current location · Enter coordinates · ←→ no change · Esc back";
-  }
-  return "↑↓ navigate · ←→/Space change · Enter edit · Esc back";
+  return settings_footer_hints(selected_row(screen) == SettingsRow::Location);
 }
 
 Line message_line(const SettingsScreen& screen, const Palette& palette) {
@@ -311,33 +324,20 @@ ScreenParts screen_parts(Rect inside) {
 
 }  // namespace
 
-bool apply_change(SettingsScreen& screen, Settings& live, const std::filesystem::path& path,
-                  Settings changed) {
-  if (auto valid = validate_settings(changed); !valid) {
-    say(screen, std::move(valid.error()), true);
-    return false;
-  }
-  if (auto saved = ConfigStore::save_if_unchanged(path, changed, live); !saved) {
-    say(screen, std::move(saved.error()), true);
-    return false;
-  }
-  live = std::move(changed);
-  screen.selected = std::min(screen.selected, kLastRow);
-  say(screen, "Saved", false);
-  return true;
+ScreenRequest handle_settings_key(SettingsScreen& screen, const Settings& live,
+                                  const KeyEvent& key) {
+  if (screen.picker) return handle_picker_key_press(screen, live, key);
+  if (screen.editor) return handle_editor_key_press(screen, live, key);
+  return handle_row_list_key(screen, live, key);
 }
 
-SettingsKeyResult handle_settings_key(SettingsScreen& screen, Settings& live,
-                                      const std::filesystem::path& path, const KeyEvent& key) {
-  if (screen.picker) {
-    handle_picker_key_press(screen, live, path, key);
-    return SettingsKeyResult::Stay;
+void take_outcome(SettingsScreen& screen, const ScreenRequest& request,
+                  const RequestOutcome& outcome) {
+  if (std::holds_alternative<request::SaveSettings>(request)) {
+    settings_saved(screen, outcome);
+  } else if (std::holds_alternative<request::ClearCheckHistory>(request)) {
+    check_history_cleared(screen, outcome);
   }
-  if (screen.editor) {
-    handle_editor_key_press(screen, live, path, key);
-    return SettingsKeyResult::Stay;
-  }
-  return handle_row_list_key(screen, live, path, key);
 }
 
 void draw_settings_screen(Buffer& buffer, Rect area, const Settings& live, SettingsScreen& screen,

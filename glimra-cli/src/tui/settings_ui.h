@@ -2,11 +2,10 @@
 
 // The settings screen of the interactive view: every setting in one list, each change
 // validated and saved at once, with pickers and text editors for the rows that need them.
-// Saving goes through the store against the live settings, so a change that another writer
-// overtook is refused rather than overwriting theirs.
+// The screen asks the event loop to save; the loop saves through the store against the live
+// settings, so a change that another writer overtook is refused rather than overwriting theirs.
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "term/buffer.h"
 #include "term/key_event.h"
 #include "term/rect.h"
+#include "tui/screen_request.h"
 #include "tui/settings_editor.h"
 #include "tui/settings_picker.h"
 #include "tui/settings_rows.h"
@@ -41,23 +41,19 @@ struct SettingsScreen {
   std::size_t message_columns = 0;
 };
 
-enum class SettingsKeyResult : std::uint8_t {
-  Stay,   // the screen stays open
-  Close,  // back to the main view (e or Esc on the row list)
-  Quit,   // leave the interactive view (q on the row list)
-};
+// One key press on the settings screen: the row list, or the picker or editor when one is open.
+// Reads `live` and changes only the screen; a change to the settings is asked for (a save of
+// the validated copy, or the clearing of the check history), and its outcome comes back
+// through `take_outcome`. Close asks for the main view (e or Esc on the row list), Quit to
+// leave the interactive view (q on the row list).
+ScreenRequest handle_settings_key(SettingsScreen& screen, const Settings& live,
+                                  const KeyEvent& key);
 
-// Carries out one key press on the settings screen: the row list, or the picker or editor when
-// one is open. `live` is the loop's live settings; a successful save replaces it with the saved
-// copy. The caller rebuilds anything that depends on the settings (theme, motion) afterwards.
-SettingsKeyResult handle_settings_key(SettingsScreen& screen, Settings& live,
-                                      const std::filesystem::path& path, const KeyEvent& key);
-
-// Validates `changed` and saves it against `live`. Success: `changed` becomes live and the
-// message is "Saved"; failure: the message is the error and `live` stays. Returns whether it
-// saved.
-bool apply_change(SettingsScreen& screen, Settings& live, const std::filesystem::path& path,
-                  Settings changed);
+// The loop's outcome of a request this screen made. A save: "Saved", the picker or editor
+// closed and the row kept; or the error, with the picker or editor still open for another try.
+// A clearing: "Check history cleared"; or the error, and Enter stays armed to retry.
+void take_outcome(SettingsScreen& screen, const ScreenRequest& request,
+                  const RequestOutcome& outcome);
 
 // Draws the whole screen over `area`, with the picker's window on top while one is open, and
 // notes in `screen` how much of the message line the frame showed.

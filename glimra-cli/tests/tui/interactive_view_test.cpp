@@ -29,29 +29,33 @@ CalendarEvent event(std::int64_t id, std::optional<std::string> url,
           ZonedMillis{kZone, *parse_rfc3339_millis(end)}, id};
 }
 
+KeyEvent key(KeyCode code) { return special_key(code); }
+
+// The keys alone: no store, no opener; what a key asks for is checked as the request.
 class InteractiveKeys : public ::testing::Test {
  protected:
-  testing::TempFolder folder;
   InteractiveState state;
   std::vector<std::string> opened;
 
   void SetUp() override {
-    state.path = folder / "config.json";
     state.snapshot.rows = {row(Period::Day), row(Period::Week), row(Period::Life, "")};
     state.open_page = [this](const std::string& address) -> std::expected<void, std::string> {
       opened.push_back(address);
       return {};
     };
-    save(state.settings);
   }
-
-  void save(const Settings& settings) { ASSERT_TRUE(ConfigStore::save(state.path, settings)); }
-  Settings on_disk() const { return *ConfigStore::load(state.path); }
 
   void press(KeyEvent key) { EXPECT_EQ(handle_key(state, key), KeyResult::Continue); }
   void press(char32_t character) { press(char_key(character)); }
+  ScreenRequest ask(KeyEvent key) { return handle_main_key(state, key); }
+  ScreenRequest ask(char32_t character) { return ask(char_key(character)); }
   void refresh() { update_rows(state, kNow); }
+  bool in_front(const FrontScreen& screen) const {
+    return state.front.index() == screen.index();
+  }
 };
+
+ScreenRequest save(Settings settings) { return request::SaveSettings{std::move(settings)}; }
 
 TEST_F(InteractiveKeys, SelectionStartsAtTheProgressSourceAndStaysInRange) {
   state.settings.macOS.statusItemSource = "week";
@@ -59,7 +63,7 @@ TEST_F(InteractiveKeys, SelectionStartsAtTheProgressSourceAndStaysInRange) {
   EXPECT_EQ(state.row_keys, (std::vector<std::string>{"day", "week", "life"}));
   EXPECT_EQ(state.selection, 1u);
 
-  press(special_key(KeyCode::Down));
+  press(key(KeyCode::Down));
   press('j');
   EXPECT_EQ(state.selection, 2u);
   press(']');
@@ -85,21 +89,19 @@ TEST_F(InteractiveKeys, SelectionFollowsTheEventRowAway) {
 }
 
 TEST_F(InteractiveKeys, FoldingKeepsTheListSortedAndUnfoldingRestoresIt) {
-  Settings settings;
-  settings.awareness.collapsedSources = {"year", "day", "counter"};
-  save(settings);
-  state.settings = settings;
+  state.settings.awareness.collapsedSources = {"year", "day", "counter"};
   refresh();
   state.selection = 1;  // week
-  press(special_key(KeyCode::Enter));
-  EXPECT_EQ(state.settings.awareness.collapsedSources,
-            (std::vector<std::string>{"counter", "day", "week", "year"}));
-  EXPECT_EQ(on_disk(), state.settings);
-  press(' ');
-  EXPECT_EQ(state.settings.awareness.collapsedSources,
-            (std::vector<std::string>{"counter", "day", "year"}));
-  EXPECT_EQ(on_disk(), state.settings);
-  EXPECT_FALSE(state.notice);
+  Settings folded = state.settings;
+  folded.awareness.collapsedSources = {"counter", "day", "week", "year"};
+  const ScreenRequest fold = ask(key(KeyCode::Enter));
+  EXPECT_TRUE(fold == save(folded));
+
+  state.settings = folded;  // what the loop does with a save that succeeds
+  Settings unfolded = folded;
+  unfolded.awareness.collapsedSources = {"counter", "day", "year"};
+  EXPECT_TRUE(ask(' ') == save(unfolded));
+  EXPECT_EQ(state.settings, folded);  // asking changes nothing
 }
 
 TEST_F(InteractiveKeys, ProgressSourceRefusesEventsAndAnUnconfiguredLife) {
@@ -107,33 +109,20 @@ TEST_F(InteractiveKeys, ProgressSourceRefusesEventsAndAnUnconfiguredLife) {
   refresh();
   for (std::size_t refused : {2u, 3u}) {  // life without a birth date, the event
     state.selection = refused;
-    press('s');
-    EXPECT_EQ(state.settings.macOS.statusItemSource, "day");
-    EXPECT_FALSE(state.notice);
+    EXPECT_TRUE(ask('s') == ScreenRequest(request::Stay{})) << refused;
   }
   state.selection = 1;
-  press('s');
-  EXPECT_EQ(state.settings.macOS.statusItemSource, "week");
-  EXPECT_EQ(on_disk().macOS.statusItemSource, "week");
-}
-
-TEST_F(InteractiveKeys, AChangedFileRefusesTheSaveWithANotice) {
-  Settings other;
-  other.tui.theme = Theme::Gruvbox;
-  save(other);
-  refresh();
-  press('s');
-  EXPECT_EQ(state.notice, "configuration changed externally; reload before saving");
-  EXPECT_EQ(state.settings, Settings{});
-  EXPECT_EQ(on_disk(), other);
+  Settings week = state.settings;
+  week.macOS.statusItemSource = "week";
+  EXPECT_TRUE(ask('s') == save(week));
 }
 
 TEST_F(InteractiveKeys, OpenWorksOnlyOnAnEventRowWithAnAddress) {
   state.events = {event(4, "https://cal/4")};
   refresh();
-  press('o');  // on the day row
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(ask('o') == ScreenRequest(request::Stay{}));  // on the day row
   state.selection = 3;
+  EXPECT_TRUE(ask('o') == ScreenRequest(request::OpenPage{"https://cal/4"}));
   press('o');
   EXPECT_EQ(opened, std::vector<std::string>{"https://cal/4"});
 
@@ -144,55 +133,51 @@ TEST_F(InteractiveKeys, OpenWorksOnlyOnAnEventRowWithAnAddress) {
   EXPECT_EQ(state.notice, "Could not open event: No such file or directory");
 
   state.events = {event(4, std::nullopt)};
-  state.notice.reset();
   refresh();
-  press('o');
-  EXPECT_FALSE(state.notice);
+  EXPECT_TRUE(ask('o') == ScreenRequest(request::Stay{}));
 }
 
 TEST_F(InteractiveKeys, ScrollingAndScreens) {
   refresh();
-  press(special_key(KeyCode::PageDown));
-  press(special_key(KeyCode::PageDown));
-  press(special_key(KeyCode::PageUp));
+  press(key(KeyCode::PageDown));
+  press(key(KeyCode::PageDown));
+  press(key(KeyCode::PageUp));
   EXPECT_EQ(state.main_scroll, 5);
   state.main_scroll = 65533;
-  press(special_key(KeyCode::PageDown));
+  press(key(KeyCode::PageDown));
   EXPECT_EQ(state.main_scroll, 65535);
-  press(special_key(KeyCode::Home));
+  press(key(KeyCode::Home));
   EXPECT_EQ(state.main_scroll, 0);
 
   press('h');
-  EXPECT_TRUE(state.history_open);
-  press(special_key(KeyCode::PageDown));
-  press(special_key(KeyCode::Up));  // arrows do nothing here
+  ASSERT_TRUE(in_front(HistoryScreen{}));
+  press(key(KeyCode::PageDown));
+  press(key(KeyCode::Up));  // arrows do nothing here
   press('j');
-  EXPECT_EQ(state.history_scroll, 5);
+  EXPECT_EQ(std::get<HistoryScreen>(state.front).scroll, 5);
   EXPECT_EQ(state.selection, 0u);
-  press(special_key(KeyCode::Esc));
-  EXPECT_FALSE(state.history_open);
+  press(key(KeyCode::Esc));
+  EXPECT_TRUE(in_front(MainScreen{}));
   press('h');
-  EXPECT_EQ(state.history_scroll, 0);
+  EXPECT_EQ(std::get<HistoryScreen>(state.front).scroll, 0);
   EXPECT_EQ(handle_key(state, char_key('q')), KeyResult::Quit);
   press('h');  // back on the main view
-  EXPECT_EQ(handle_key(state, special_key(KeyCode::Esc)), KeyResult::Quit);
+  EXPECT_EQ(handle_key(state, key(KeyCode::Esc)), KeyResult::Quit);
 }
 
 TEST_F(InteractiveKeys, SettingsScreenOpensFreshAndTakesTheKeys) {
   refresh();
   state.selection = 1;
+  EXPECT_TRUE(ask('e') == ScreenRequest(request::ShowSettings{}));
   press('e');
-  ASSERT_TRUE(state.settings_screen);
-  EXPECT_EQ(state.settings_screen->selected, 0u);
-  press(special_key(KeyCode::Right));  // "Day" is no longer visible
-  EXPECT_EQ(on_disk().visible.front(), Period::Week);
-  EXPECT_EQ(state.settings, on_disk());
-  press(special_key(KeyCode::Down));
-  press(special_key(KeyCode::Esc));
-  EXPECT_FALSE(state.settings_screen);
+  ASSERT_TRUE(in_front(SettingsScreen{}));
+  press(key(KeyCode::Down));
+  EXPECT_EQ(std::get<SettingsScreen>(state.front).selected, 1u);
+  press(key(KeyCode::Esc));
+  EXPECT_TRUE(in_front(MainScreen{}));
   EXPECT_EQ(state.selection, 1u);  // the main view's selection survives the visit
   press('e');
-  EXPECT_EQ(state.settings_screen->selected, 0u);
+  EXPECT_EQ(std::get<SettingsScreen>(state.front).selected, 0u);
   EXPECT_EQ(handle_key(state, char_key('q')), KeyResult::Quit);
 }
 
@@ -210,57 +195,132 @@ TEST_F(InteractiveKeys, CtrlAndAltLettersDoNothingInTheViews) {
   state.events = {event(4, "https://cal/4")};
   refresh();
   state.selection = 1;
-  for (const bool history : {false, true}) {
-    state.history_open = history;
-    for (const KeyEvent& key : keys) {
-      EXPECT_EQ(handle_key(state, key), KeyResult::Continue) << describe(key);
-      EXPECT_EQ(state.selection, 1u) << describe(key);
-      EXPECT_EQ(state.history_open, history) << describe(key);
-      EXPECT_EQ(state.history_scroll, 0) << describe(key);
-      EXPECT_FALSE(state.settings_screen) << describe(key);
-    }
+  HistoryScreen history;
+  for (const KeyEvent& key : keys) {
+    EXPECT_TRUE(ask(key) == ScreenRequest(request::Stay{})) << describe(key);
+    EXPECT_EQ(state.selection, 1u) << describe(key);
+    EXPECT_TRUE(handle_history_key(history, key) == ScreenRequest(request::Stay{}))
+        << describe(key);
+    EXPECT_EQ(history.scroll, 0) << describe(key);
   }
-  EXPECT_EQ(on_disk(), Settings{});
-  EXPECT_EQ(state.settings, Settings{});
-  EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(InteractiveKeys, CtrlCQuitsFromEveryScreen) {
   const KeyEvent ctrl_c = char_key('c', {.ctrl = true});
   refresh();
   EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
-  state.history_open = true;
+  state.front = HistoryScreen{};
   EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
-  state.history_open = false;
-  state.settings_screen.emplace();
+  SettingsScreen settings;
+  state.front = settings;
   EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
-  state.settings_screen->editor = open_editor(SettingsRow::DayStart, state.settings);
+  settings.editor = open_editor(SettingsRow::DayStart, state.settings);
+  state.front = settings;
   EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
-  state.settings_screen->editor.reset();
-  state.settings_screen->picker = open_picker(SettingsRow::Theme, state.settings);
-  EXPECT_EQ(handle_key(state, ctrl_c), KeyResult::Quit);
-  EXPECT_EQ(on_disk(), Settings{});
+  settings.editor.reset();
+  settings.picker = open_picker(SettingsRow::Theme, state.settings);
+  state.front = settings;
+  EXPECT_EQ(handle_key(state, char_key('C', {.ctrl = true})), KeyResult::Quit);
+  EXPECT_EQ(state.settings, Settings{});
+}
+
+// The loop carries out what the screens ask through the store, on a real file.
+class InteractiveLoop : public InteractiveKeys {
+ protected:
+  testing::TempFolder folder;
+
+  void SetUp() override {
+    InteractiveKeys::SetUp();
+    state.path = folder / "config.json";
+    write(state.settings);
+    refresh();
+  }
+
+  void write(const Settings& settings) { ASSERT_TRUE(ConfigStore::save(state.path, settings)); }
+  Settings on_disk() const { return *ConfigStore::load(state.path); }
+  SettingsScreen& settings_screen() { return std::get<SettingsScreen>(state.front); }
+  std::optional<SettingsMessage> message() { return settings_screen().message; }
+};
+
+TEST_F(InteractiveLoop, MainViewChangesAreSavedOrRefusedWithANotice) {
+  press(key(KeyCode::Enter));
+  EXPECT_EQ(state.settings.awareness.collapsedSources, std::vector<std::string>{"day"});
+  EXPECT_EQ(on_disk(), state.settings);
+  EXPECT_FALSE(state.notice);
+
+  const Settings before = state.settings;
+  Settings other;
+  other.tui.theme = Theme::Gruvbox;
+  write(other);
+  state.selection = 1;
+  press('s');
+  EXPECT_EQ(state.notice, "configuration changed externally; reload before saving");
+  EXPECT_EQ(state.settings, before);
+  EXPECT_EQ(on_disk(), other);
+}
+
+TEST_F(InteractiveLoop, SettingsScreenSavesAndClearsThroughTheStore) {
+  press('e');
+  press(key(KeyCode::Right));  // "Day" is no longer visible
+  EXPECT_EQ(on_disk().visible.front(), Period::Week);
+  EXPECT_EQ(state.settings, on_disk());
+  EXPECT_EQ(message(), (SettingsMessage{"Saved", false}));
+
+  Settings checked = state.settings;
+  checked.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
+  write(checked);
+  state.settings = checked;  // as a reload brings it in
+  settings_screen().selected = row_index(SettingsRow::CheckHistory);
+  settings_screen().message_columns = 80;  // the question needs a frame that shows it
+  press(key(KeyCode::Enter));
+  press(key(KeyCode::Enter));
+  EXPECT_EQ(message(), (SettingsMessage{"Check history cleared", false}));
+  EXPECT_TRUE(on_disk().awareness.checks.empty());
+  EXPECT_EQ(state.settings, on_disk());
+}
+
+TEST_F(InteractiveLoop, SettingsScreenShowsARefusedSaveOrClear) {
+  Settings checked = state.settings;
+  checked.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
+  state.settings = checked;
+  Settings other;
+  other.tui.theme = Theme::Gruvbox;
+  write(other);
+
+  press('e');
+  press(key(KeyCode::Right));
+  const SettingsMessage refused{"configuration changed externally; reload before saving", true};
+  EXPECT_EQ(message(), refused);
+  EXPECT_EQ(state.settings, checked);
+
+  settings_screen().selected = row_index(SettingsRow::CheckHistory);
+  settings_screen().message_columns = 80;  // the question needs a frame that shows it
+  press(key(KeyCode::Enter));
+  press(key(KeyCode::Enter));
+  EXPECT_EQ(message(), refused);
+  EXPECT_TRUE(settings_screen().clear_armed);
+  EXPECT_EQ(state.settings, checked);
+  EXPECT_EQ(on_disk(), other);
 }
 
 // A reload takes back only what a reload said; other notices wait for the next key.
-TEST_F(InteractiveKeys, NoticesLastUntilTheyCanBeRead) {
+TEST_F(InteractiveLoop, NoticesLastUntilTheyCanBeRead) {
   using Reload = std::expected<std::optional<Settings>, std::string>;
   Settings other;
   other.tui.theme = Theme::Gruvbox;
-  save(other);
-  refresh();
+  write(other);
   press('s');
   ASSERT_EQ(state.notice, "configuration changed externally; reload before saving");
   apply_reload(state, Reload(other));  // the file that refused the save comes in
   apply_reload(state, Reload(std::nullopt));
   EXPECT_EQ(state.settings, other);
   EXPECT_EQ(state.notice, "configuration changed externally; reload before saving");
-  press(special_key(KeyCode::Down));
+  press(key(KeyCode::Down));
   EXPECT_FALSE(state.notice);
 
   apply_reload(state, Reload(std::unexpected(std::string{"invalid configuration in x: y"})));
   EXPECT_EQ(state.notice, "invalid configuration in x: y");
-  press(special_key(KeyCode::Up));  // the file is still broken: a key does not hide that
+  press(key(KeyCode::Up));  // the file is still broken: a key does not hide that
   EXPECT_EQ(state.notice, "invalid configuration in x: y");
   apply_reload(state, Reload(std::nullopt));
   EXPECT_FALSE(state.notice);

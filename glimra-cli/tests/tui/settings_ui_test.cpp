@@ -4,17 +4,13 @@
 
 #include <functional>
 
-#include "glimra/config_store.h"
 #include "glimra/settings_file.h"
 #include "key_sequences.h"
-#include "temp_folder.h"
 
 namespace glimra::tui {
 namespace {
 
 using namespace glimra::tui::testing;
-using glimra::testing::read_file;
-using glimra::testing::TempFolder;
 
 using Change = std::function<void(Settings&)>;
 const Change kAsIs = [](Settings&) {};
@@ -36,6 +32,47 @@ void draw_frame(SettingsScreen& screen, const Settings& live, Rect frame = kFram
 KeyEvent ctrl(char32_t letter) { return char_key(letter, {.ctrl = true}); }
 KeyEvent alt(char32_t letter) { return char_key(letter, {.alt = true}); }
 
+const std::string kRefused = "configuration changed externally; reload before saving";
+
+// Plays the event loop's part without a disk: it answers the screen's requests as the store
+// would, a save or a clearing replacing the stored and the live settings, or, while `refusal`
+// is set, refusing them with it.
+struct LoopStandIn {
+  explicit LoopStandIn(const Settings& start = {}) : live(start), stored(start) {}
+
+  Settings live;
+  Settings stored;
+  std::optional<std::string> refusal;
+
+  ScreenRequest press(SettingsScreen& screen, const KeyEvent& key, Rect frame = kFrame) {
+    draw_frame(screen, live, frame);
+    ScreenRequest request = handle_settings_key(screen, live, key);
+    answer(screen, request);
+    return request;
+  }
+
+  void answer(SettingsScreen& screen, const ScreenRequest& request) {
+    const RequestOutcome outcome =
+        refusal ? RequestOutcome(std::unexpected(*refusal)) : RequestOutcome();
+    if (const auto* save = std::get_if<request::SaveSettings>(&request)) {
+      if (outcome) stored = live = save->settings;
+    } else if (std::holds_alternative<request::ClearCheckHistory>(request)) {
+      if (outcome) {
+        live.awareness.checks.clear();
+        stored = live;
+      }
+    } else {
+      return;
+    }
+    take_outcome(screen, request, outcome);
+  }
+};
+
+bool leaves_the_screen(const ScreenRequest& request) {
+  return std::holds_alternative<request::Close>(request) ||
+         std::holds_alternative<request::Quit>(request);
+}
+
 // A key sequence on one row of a settings file, and what the file and the screen show after it.
 struct KeyCase {
   std::string_view name;
@@ -51,25 +88,20 @@ struct KeyCase {
 void run_cases(const std::vector<KeyCase>& cases) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
-    const auto path = folder / "config.json";
     Settings start;
     c.given(start);
-    ASSERT_TRUE(ConfigStore::save(path, start));
 
-    Settings live = start;
+    LoopStandIn loop(start);
     SettingsScreen screen;
     screen.selected = row_index(c.row);
     for (const KeyEvent& key : c.keys) {
-      draw_frame(screen, live, c.frame);
-      EXPECT_EQ(handle_settings_key(screen, live, path, key), SettingsKeyResult::Stay)
-          << describe(key);
+      EXPECT_FALSE(leaves_the_screen(loop.press(screen, key, c.frame))) << describe(key);
     }
 
     Settings expected = start;
     c.change(expected);
-    EXPECT_EQ(read_file(path), encode_settings(expected));
-    EXPECT_EQ(encode_settings(live), encode_settings(expected));
+    EXPECT_EQ(encode_settings(loop.stored), encode_settings(expected));
+    EXPECT_EQ(encode_settings(loop.live), encode_settings(expected));
     EXPECT_EQ(screen.message, c.message);
     EXPECT_EQ(screen.picker.has_value(), c.open == Open::Picker);
     EXPECT_EQ(screen.editor.has_value(), c.open == Open::Editor);
@@ -519,29 +551,64 @@ TEST(SettingsScreenKeys, ClearingTheCheckHistory) {
   });
 }
 
-class SettingsScreenFile : public ::testing::Test {
- protected:
-  TempFolder folder;
-  std::filesystem::path path = folder / "config.json";
+// The screen asks; it never saves or clears by itself.
+TEST(SettingsScreenRequests, ChangesAreAskedForAndOnlyValidOnes) {
   Settings live;
+  live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
+  Settings without_day = live;
+  without_day.visible.erase(without_day.visible.begin());
+  Settings sunday = live;
+  sunday.week.startsOn = WeekStart::Sunday;
+
+  struct Case {
+    std::string_view name;
+    SettingsRow row;
+    std::vector<KeyEvent> keys;
+    ScreenRequest last;  // what the last key asks for
+  };
+  const std::vector<Case> cases{
+      {.name = "a step", .row = SettingsRow::Day, .keys = {kRight},
+       .last = request::SaveSettings{without_day}},
+      {.name = "the check history saved as it is", .row = SettingsRow::CheckHistory,
+       .keys = {kLeft}, .last = request::SaveSettings{live}},
+      {.name = "a picker's choice", .row = SettingsRow::WeekStartsOn, .keys = {kEnter, kDown, kEnter},
+       .last = request::SaveSettings{sunday}},
+      {.name = "an invalid text is refused here", .row = SettingsRow::DayStart,
+       .keys = keys({kEnter, "9", kEnter}), .last = request::Stay{}},
+      {.name = "the first Enter only asks", .row = SettingsRow::CheckHistory, .keys = {kEnter},
+       .last = request::Stay{}},
+      {.name = "the second clears", .row = SettingsRow::CheckHistory, .keys = {kEnter, kEnter},
+       .last = request::ClearCheckHistory{}},
+      {.name = "e closes", .row = SettingsRow::Day, .keys = keys({"e"}), .last = request::Close{}},
+      {.name = "Esc closes", .row = SettingsRow::Day, .keys = {kEsc}, .last = request::Close{}},
+      {.name = "q quits", .row = SettingsRow::Day, .keys = keys({"q"}), .last = request::Quit{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsScreen screen;
+    screen.selected = row_index(c.row);
+    ScreenRequest request;
+    for (const KeyEvent& key : c.keys) {
+      draw_frame(screen, live, kFrame);
+      request = handle_settings_key(screen, live, key);
+    }
+    EXPECT_TRUE(request == c.last);
+  }
+}
+
+class SettingsScreenLoop : public ::testing::Test {
+ protected:
+  LoopStandIn loop;
   SettingsScreen screen;
 
-  void SetUp() override { ASSERT_TRUE(ConfigStore::save(path, live)); }
-
-  SettingsKeyResult press(const KeyEvent& key, Rect frame = kFrame) {
-    draw_frame(screen, live, frame);
-    return handle_settings_key(screen, live, path, key);
+  ScreenRequest press(const KeyEvent& key, Rect frame = kFrame) {
+    return loop.press(screen, key, frame);
   }
   void select(SettingsRow row) { screen.selected = row_index(row); }
 };
 
-TEST_F(SettingsScreenFile, ASaveOvertakenByAnotherWriterIsRefused) {
-  Settings other;
-  other.tui.theme = Theme::Gruvbox;
-  ASSERT_TRUE(ConfigStore::save(path, other));
-  const std::string theirs = read_file(path);
-  const auto refused = error("configuration changed externally; reload before saving");
-
+TEST_F(SettingsScreenLoop, ARefusedSaveShowsTheErrorAndKeepsWhatWasTyped) {
+  loop.refusal = kRefused;
   const std::vector<std::pair<SettingsRow, std::vector<KeyEvent>>> attempts{
       {SettingsRow::Day, {kRight}},
       {SettingsRow::CheckHistory, {kRight}},
@@ -553,9 +620,8 @@ TEST_F(SettingsScreenFile, ASaveOvertakenByAnotherWriterIsRefused) {
     screen = SettingsScreen{};
     select(row);
     for (const KeyEvent& key : sequence) press(key);
-    EXPECT_EQ(screen.message, refused);
-    EXPECT_EQ(live, Settings{});
-    EXPECT_EQ(read_file(path), theirs);
+    EXPECT_EQ(screen.message, error(kRefused));
+    EXPECT_EQ(loop.live, Settings{});
   }
   EXPECT_TRUE(screen.editor);  // stays open with its text for another try
   EXPECT_EQ(screen.editor->text, "23:01");
@@ -566,31 +632,25 @@ TEST_F(SettingsScreenFile, ASaveOvertakenByAnotherWriterIsRefused) {
   EXPECT_TRUE(screen.picker);
 }
 
-TEST_F(SettingsScreenFile, AFailedClearStaysArmedAndRetries) {
-  live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
-  Settings other = live;
-  ASSERT_TRUE(ConfigStore::save(path, live));
-  other.awareness.checks.push_back({1700000500.0, "week", std::nullopt, std::nullopt});
-  ASSERT_TRUE(ConfigStore::save(path, other));
-
+TEST_F(SettingsScreenLoop, AFailedClearStaysArmedAndRetries) {
+  loop.live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
   select(SettingsRow::CheckHistory);
   press(kEnter);
+  loop.refusal = kRefused;
   press(kEnter);
-  EXPECT_EQ(screen.message,
-            error("configuration changed externally; reload before saving"));
+  EXPECT_EQ(screen.message, error(kRefused));
   EXPECT_TRUE(screen.clear_armed);
-  EXPECT_EQ(*ConfigStore::load(path), other);
+  EXPECT_EQ(loop.live.awareness.checks.size(), 1u);
 
-  live = *ConfigStore::load(path);  // what the loop's next reload does
-  press(kEnter);
+  loop.refusal.reset();
+  EXPECT_TRUE(press(kEnter) == ScreenRequest(request::ClearCheckHistory{}));
   EXPECT_EQ(screen.message, info("Check history cleared"));
   EXPECT_FALSE(screen.clear_armed);
-  EXPECT_TRUE(ConfigStore::load(path)->awareness.checks.empty());
+  EXPECT_TRUE(loop.live.awareness.checks.empty());
 }
 
-TEST_F(SettingsScreenFile, EveryMoveTakesTheQuestionAwayAndDisarms) {
-  live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
-  ASSERT_TRUE(ConfigStore::save(path, live));
+TEST_F(SettingsScreenLoop, EveryMoveTakesTheQuestionAwayAndDisarms) {
+  loop.live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
   for (const KeyEvent& key : {kHome, kEnd, kPageUp, kPageDown}) {
     select(SettingsRow::CheckHistory);
     press(kEnter);
@@ -602,26 +662,24 @@ TEST_F(SettingsScreenFile, EveryMoveTakesTheQuestionAwayAndDisarms) {
   select(SettingsRow::CheckHistory);
   press(kEnter);
   EXPECT_EQ(screen.message, error("Press Enter again to clear all check history"));
-  EXPECT_EQ(ConfigStore::load(path)->awareness.checks.size(), 1u);
+  EXPECT_EQ(loop.live.awareness.checks.size(), 1u);
 }
 
-TEST_F(SettingsScreenFile, AQuestionTheFrameNoLongerShowsIsForgotten) {
-  live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
-  ASSERT_TRUE(ConfigStore::save(path, live));
+TEST_F(SettingsScreenLoop, AQuestionTheFrameNoLongerShowsIsForgotten) {
+  loop.live.awareness.checks = {{1700000000.0, "day", std::nullopt, std::nullopt}};
   select(SettingsRow::CheckHistory);
   press(kEnter);
   ASSERT_TRUE(screen.clear_armed);
-  press(kEnter, Rect{0, 0, 80, 6});  // the terminal shrank under the question
+  EXPECT_TRUE(press(kEnter, Rect{0, 0, 80, 6}) == ScreenRequest(request::Stay{}));
   EXPECT_FALSE(screen.clear_armed);
   EXPECT_FALSE(screen.message);
-  EXPECT_EQ(ConfigStore::load(path)->awareness.checks.size(), 1u);
   press(kEnter);
   EXPECT_EQ(screen.message, error("Press Enter again to clear all check history"));
   press(kEnter);
-  EXPECT_TRUE(ConfigStore::load(path)->awareness.checks.empty());
+  EXPECT_TRUE(loop.live.awareness.checks.empty());
 }
 
-TEST_F(SettingsScreenFile, RowListMovesClearTheMessage) {
+TEST_F(SettingsScreenLoop, RowListMovesClearTheMessage) {
   const std::vector<std::tuple<std::size_t, KeyEvent, std::size_t>> moves{
       {0, kUp, 0},      {0, char_key('k'), 0}, {0, kDown, 1},       {5, char_key('j'), 6},
       {22, kDown, 22},  {10, kHome, 0},        {10, kEnd, 22},      {3, kPageUp, 0},
@@ -631,13 +689,13 @@ TEST_F(SettingsScreenFile, RowListMovesClearTheMessage) {
     SCOPED_TRACE(describe(key) + " from " + std::to_string(from));
     screen.selected = from;
     screen.message = info("Saved");
-    EXPECT_EQ(press(key), SettingsKeyResult::Stay);
+    EXPECT_TRUE(press(key) == ScreenRequest(request::Stay{}));
     EXPECT_EQ(screen.selected, to);
     EXPECT_FALSE(screen.message);
   }
 }
 
-TEST_F(SettingsScreenFile, OtherKeysDoNothingAndEOrEscCloseAndQQuits) {
+TEST_F(SettingsScreenLoop, OtherKeysDoNothingAndEOrEscCloseAndQQuits) {
   for (const KeyEvent& key :
        {char_key('x'), char_key('g'), char_key('h'), kTab, kDelete, kBackspace, function_key(5),
         paste_event("q"), paste_event("\r"), ctrl('j'), alt('k'), ctrl(' '), alt(' '), ctrl('e'),
@@ -645,25 +703,23 @@ TEST_F(SettingsScreenFile, OtherKeysDoNothingAndEOrEscCloseAndQQuits) {
     SCOPED_TRACE(describe(key));
     select(SettingsRow::Quarter);
     screen.message = info("Saved");
-    EXPECT_EQ(press(key), SettingsKeyResult::Stay);
+    EXPECT_TRUE(press(key) == ScreenRequest(request::Stay{}));
     EXPECT_EQ(screen.selected, row_index(SettingsRow::Quarter));
     EXPECT_EQ(screen.message, info("Saved"));
   }
-  EXPECT_EQ(read_file(path), encode_settings(Settings{}));
-  EXPECT_EQ(live, Settings{});
+  EXPECT_EQ(loop.live, Settings{});
 
-  EXPECT_EQ(press(char_key('e')), SettingsKeyResult::Close);
-  EXPECT_EQ(press(kEsc), SettingsKeyResult::Close);
-  EXPECT_EQ(press(char_key('q')), SettingsKeyResult::Quit);
+  EXPECT_TRUE(press(char_key('e')) == ScreenRequest(request::Close{}));
+  EXPECT_TRUE(press(kEsc) == ScreenRequest(request::Close{}));
+  EXPECT_TRUE(press(char_key('q')) == ScreenRequest(request::Quit{}));
 }
 
-TEST_F(SettingsScreenFile, CurrentLocationIsNotAvailable) {
+TEST_F(SettingsScreenLoop, CurrentLocationIsNotAvailable) {
   select(SettingsRow::Location);
-  press(char_key('g'));
+  EXPECT_TRUE(press(char_key('g')) == ScreenRequest(request::Stay{}));
   EXPECT_EQ(screen.message,
             error("Current location needs a platform location service; enter coordinates here"));
-  EXPECT_EQ(live, Settings{});
-  EXPECT_EQ(*ConfigStore::load(path), Settings{});
+  EXPECT_EQ(loop.live, Settings{});
 }
 
 TEST(WallTimeSteps, ReadSignedPartsAndWrap) {
