@@ -32,7 +32,7 @@ struct CommandRunner {
   // A check-in first, then the view; the terminal is given back before any error is reported,
   // and a failure to give it back outranks the view's own result.
   Result operator()(const command::Interactive&) const {
-    auto settings = record_check_in(path);
+    auto settings = record_check_in(path, current_check_in_moment(environment("TERM_PROGRAM")));
     if (!settings) return std::unexpected(settings.error());
     auto screen = tui::TerminalScreen::open();
     if (!screen) return std::unexpected(screen.error());
