@@ -34,7 +34,7 @@ struct CommandRunner {
   Result operator()(const command::Interactive&) const {
     auto settings = record_check_in(path, current_check_in_moment(environment("TERM_PROGRAM")));
     if (!settings) return std::unexpected(settings.error());
-    auto screen = tui::TerminalScreen::open();
+    auto screen = tui::TerminalScreen::open(tui::color_depth_from_environment(environment));
     if (!screen) return std::unexpected(screen.error());
     Result result = tui::run_interactive_view(**screen, path, *std::move(settings));
     if (auto restored = (*screen)->restore(); !restored) return restored;
