@@ -36,12 +36,12 @@ struct CommandRunner {
     if (!settings) return std::unexpected(settings.error());
     auto screen = tui::TerminalScreen::open(tui::color_depth_from_environment(environment));
     if (!screen) return std::unexpected(screen.error());
-    Result result = tui::run_interactive_view(**screen, path, *std::move(settings));
+    Result result = tui::run_interactive_view(**screen, path, *std::move(settings), environment);
     if (auto restored = (*screen)->restore(); !restored) return restored;
     return result;
   }
   Result operator()(const command::Status& status) const {
-    return print_status(path, status.format);
+    return print_status(path, status.format, environment);
   }
   Result operator()(const command::ConfigPath&) const { return config_path(path); }
   Result operator()(const command::ConfigShow&) const { return config_show(path); }

@@ -236,7 +236,8 @@ KeyResult handle_key(InteractiveState& state, const KeyEvent& key) {
 
 std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
                                                       const std::filesystem::path& path,
-                                                      Settings settings) {
+                                                      Settings settings,
+                                                      const Environment& environment) {
   InteractiveState state;
   state.settings = std::move(settings);
   state.path = path;
@@ -245,8 +246,14 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
   const SteadyClock::time_point loop_start = SteadyClock::now();
   SteadyClock::time_point last_reload = loop_start;
   SteadyClock::time_point last_frame = loop_start;
-  MotionEffects effects(state.settings.tui.motion, resolve_palette(state.settings.tui.theme));
-  EventFetcher fetcher(run_event_worker);
+  const TimeZone* zone = choose_time_zone(environment("TZ"));
+  const bool no_color = environment("NO_COLOR").has_value();
+  MotionEffects effects(state.settings.tui.motion,
+                        resolve_palette(state.settings.tui.theme, no_color));
+  // The worker may outlive the loop, so it keeps its own copy of the environment.
+  EventFetcher fetcher([zone, environment](std::promise<std::vector<CalendarEvent>> channel) {
+    run_event_worker(std::move(channel), zone, environment);
+  });
   SettingsReloader reloader(state.path);
   fetcher.start_if_due(loop_start);
 
@@ -257,7 +264,7 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
       last_reload = tick;
     }
 
-    const ZonedTime now = local_now();
+    const ZonedTime now = local_now(zone);
     auto snapshot = compute_snapshot(state.settings, now);
     if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     state.snapshot = std::move(*snapshot);
@@ -267,7 +274,7 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
     update_rows(state, now.get_sys_time());
 
     const Motion motion = state.settings.tui.motion;
-    const Palette palette = resolve_palette(state.settings.tui.theme);
+    const Palette palette = resolve_palette(state.settings.tui.theme, no_color);
     const auto since_start = std::chrono::duration_cast<milliseconds>(tick - loop_start);
     effects.refresh(motion, palette);
     const auto elapsed = std::chrono::duration_cast<milliseconds>(tick - last_frame);
@@ -303,7 +310,8 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
     if (!*key || (*key)->kind != KeyKind::Press) continue;
     if (handle_key(state, **key) == KeyResult::Quit) return {};
     // A theme or motion chosen on the settings screen shows on the very next frame.
-    effects.refresh(state.settings.tui.motion, resolve_palette(state.settings.tui.theme));
+    effects.refresh(state.settings.tui.motion,
+                    resolve_palette(state.settings.tui.theme, no_color));
   }
 }
 

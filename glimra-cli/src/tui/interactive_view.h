@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "calendar_events.h"
+#include "environment.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
 #include "tui/key_event.h"
@@ -90,9 +91,11 @@ enum class KeyResult { Continue, Quit };
 KeyResult handle_key(InteractiveState& state, const KeyEvent& key);
 
 // Runs until the user quits (success) or the rows cannot be computed, the terminal cannot be
-// written or input cannot be read (the error).
+// written or input cannot be read (the error). TZ, NO_COLOR and the calendar tool's HOME and
+// PATH come from `environment`, each read once when the loop starts.
 std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
                                                       const std::filesystem::path& path,
-                                                      Settings settings);
+                                                      Settings settings,
+                                                      const Environment& environment);
 
 }  // namespace glimra::tui
