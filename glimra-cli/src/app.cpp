@@ -1,18 +1,19 @@
 #include "app.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <exception>
-#include <fmt/format.h>
 
 #include "commands/arguments.h"
 #include "commands/config_commands.h"
 #include "commands/doctor.h"
+#include "commands/status_report.h"
 #include "glimra/check_in.h"
 #include "glimra/internal_failure.h"
 #include "system/settings_path.h"
-#include "commands/status_report.h"
-#include "tui/interactive_view.h"
 #include "term/terminal_screen.h"
+#include "tui/interactive_view.h"
 
 namespace glimra {
 namespace {
@@ -33,18 +34,18 @@ struct CommandRunner {
   // A check-in first, then the view; the terminal is given back before any error is reported,
   // and a failure to give it back outranks the view's own result.
   Result operator()(const command::Interactive&) const {
-    auto settings = record_check_in(path);
+    auto settings = record_check_in(path, current_check_in_moment(environment("TERM_PROGRAM")));
     if (!settings) return std::unexpected(settings.error());
     // An internal failure while the screen is set up must give the terminal back first.
     set_internal_failure_hook(&tui::restore_terminal_in_emergency);
-    auto screen = tui::TerminalScreen::open();
+    auto screen = tui::TerminalScreen::open(tui::color_depth_from_environment(environment));
     if (!screen) return std::unexpected(screen.error());
-    Result result = tui::run_interactive_view(**screen, path, *std::move(settings));
+    Result result = tui::run_interactive_view(**screen, path, *std::move(settings), environment);
     if (auto restored = (*screen)->restore(); !restored) return restored;
     return result;
   }
   Result operator()(const command::Status& status) const {
-    return print_status(path, status.format);
+    return print_status(path, status.format, environment);
   }
   Result operator()(const command::ConfigPath&) const { return config_path(path); }
   Result operator()(const command::ConfigShow&) const { return config_show(path); }

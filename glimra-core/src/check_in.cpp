@@ -1,21 +1,18 @@
 #include "glimra/check_in.h"
 
 #include <chrono>
-#include <cstdlib>
 
 #include "glimra/config_store.h"
 #include "glimra/utf8.h"
 
 namespace glimra {
 
-CheckInMoment current_check_in_moment() {
+CheckInMoment current_check_in_moment(std::optional<std::string_view> term_program) {
   using namespace std::chrono;
   const auto now = floor<milliseconds>(system_clock::now());
   CheckInMoment moment;
   moment.timestamp = static_cast<double>(now.time_since_epoch().count()) / 1000.0;
-  const char* term_program = std::getenv("TERM_PROGRAM");
-  moment.appName =
-      term_program != nullptr && is_valid_utf8(term_program) ? term_program : "Terminal";
+  moment.appName = term_program && is_valid_utf8(*term_program) ? *term_program : "Terminal";
   return moment;
 }
 
@@ -41,10 +38,6 @@ std::expected<Settings, std::string> record_check_in(const std::filesystem::path
     if (saved.error() != kChangedExternally) return std::unexpected(std::move(saved.error()));
   }
   return std::unexpected(std::string{kCheckInKeptChanging});
-}
-
-std::expected<Settings, std::string> record_check_in(const std::filesystem::path& path) {
-  return record_check_in(path, current_check_in_moment());
 }
 
 std::expected<Settings, std::string> clear_check_history(const std::filesystem::path& path,

@@ -63,17 +63,9 @@ const TimeZone* choose_time_zone(std::optional<std::string_view> tz_value) {
   return &TimeZone::utc();
 }
 
-const TimeZone* local_time_zone() {
-  static const TimeZone* const zone = [] {
-    const char* value = std::getenv("TZ");
-    return choose_time_zone(value ? std::optional<std::string_view>{value} : std::nullopt);
-  }();
-  return zone;
-}
-
-ZonedTime local_now() {
+ZonedTime local_now(const TimeZone* zone) {
   const Instant now = date::floor<std::chrono::nanoseconds>(std::chrono::system_clock::now());
-  return ZonedTime{local_time_zone(), now};
+  return ZonedTime{zone, now};
 }
 
 }  // namespace glimra

@@ -120,24 +120,23 @@ TEST_F(CheckInTest, InvalidFileIsReportedAndKept) {
   EXPECT_EQ(read_file(path), R"({"macOS": {"accent": "red"}, "awareness": {}})");
 }
 
-TEST_F(CheckInTest, AppNameComesFromTermProgram) {
-  const char* saved = std::getenv("TERM_PROGRAM");
-  const std::string saved_value = saved ? saved : "";
-  ::unsetenv("TERM_PROGRAM");
-  EXPECT_EQ(current_check_in_moment().appName, "Terminal");
-  ::setenv("TERM_PROGRAM", "iTerm.app", 1);
-  EXPECT_EQ(current_check_in_moment().appName, "iTerm.app");
-  ::setenv("TERM_PROGRAM", "", 1);
-  EXPECT_EQ(current_check_in_moment().appName, "");
-  ::setenv("TERM_PROGRAM", "\xff", 1);
-  EXPECT_EQ(current_check_in_moment().appName, "Terminal");
-  if (saved) {
-    ::setenv("TERM_PROGRAM", saved_value.c_str(), 1);
-  } else {
-    ::unsetenv("TERM_PROGRAM");
+TEST(CheckInMomentTest, AppNameComesFromTermProgram) {
+  struct Case {
+    std::optional<std::string_view> term_program;
+    std::string_view app_name;
+  };
+  const Case cases[] = {
+      {.term_program = std::nullopt, .app_name = "Terminal"},
+      {.term_program = "iTerm.app", .app_name = "iTerm.app"},
+      {.term_program = "", .app_name = ""},
+      {.term_program = "\xff", .app_name = "Terminal"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(current_check_in_moment(c.term_program).appName, c.app_name)
+        << c.term_program.value_or("(unset)");
   }
 
-  const double timestamp = current_check_in_moment().timestamp;
+  const double timestamp = current_check_in_moment(std::nullopt).timestamp;
   EXPECT_EQ(timestamp * 1000, std::floor(timestamp * 1000 + 0.5));  // whole milliseconds
 }
 

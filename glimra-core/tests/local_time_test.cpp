@@ -71,9 +71,12 @@ TEST(ChooseTimeZone, FallsBackToTheSystemZone) {
   }
 }
 
-TEST(LocalNow, CarriesTheLocalZone) {
-  EXPECT_EQ(local_now().get_time_zone(), local_time_zone());
-  EXPECT_EQ(local_time_zone(), local_time_zone());
+// The zone is the caller's choice, whatever TZ this process was started with.
+TEST(LocalNow, CarriesTheZoneItIsGiven) {
+  for (std::string_view tz : {"Asia/Tokyo", "UTC+3"}) {
+    const TimeZone* zone = choose_time_zone(tz);
+    EXPECT_EQ(local_now(zone).get_time_zone(), zone) << tz;
+  }
 }
 
 }  // namespace

@@ -76,12 +76,9 @@ std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment&
   return {};
 }
 
-std::vector<CalendarEvent> fetch_events(const ZonedTime& now) {
-  return fetch_events(now, process_environment());
-}
-
-void run_event_worker(std::promise<std::vector<CalendarEvent>> channel) {
-  channel.set_value(fetch_events(local_now()));
+void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const TimeZone* zone,
+                      const Environment& environment) {
+  channel.set_value(fetch_events(local_now(zone), environment));
 }
 
 }  // namespace glimra

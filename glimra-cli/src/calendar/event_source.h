@@ -19,13 +19,13 @@ std::vector<std::string> calendar_tool_candidates(const Environment& environment
                                                   Platform platform);
 
 // Runs the first candidate that is an existing file with the window around `now` and waits for
-// it, without a time limit.
+// it, without a time limit. HOME and PATH come from `environment`.
 std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment& environment,
                                         Platform platform = build_platform());
-std::vector<CalendarEvent> fetch_events(const ZonedTime& now);
 
-// The body of a background fetch: reads the clock, fetches, and sends the list as the single
-// message. A receiver that has gone away simply never sees it.
-void run_event_worker(std::promise<std::vector<CalendarEvent>> channel);
+// The body of a background fetch: reads the clock in `zone`, fetches, and sends the list as the
+// single message. A receiver that has gone away simply never sees it.
+void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const TimeZone* zone,
+                      const Environment& environment);
 
 }  // namespace glimra

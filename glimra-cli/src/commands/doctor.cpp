@@ -14,7 +14,8 @@ std::expected<std::string, std::string> doctor_report(const std::filesystem::pat
   const auto settings = ConfigStore::load_or_initialise(path);
   if (!settings) return std::unexpected(settings.error());
   if (auto valid = validate_settings(*settings); !valid) return std::unexpected(valid.error());
-  if (auto snapshot = compute_snapshot(*settings, local_now()); !snapshot) {
+  const ZonedTime now = local_now(choose_time_zone(environment("TZ")));
+  if (auto snapshot = compute_snapshot(*settings, now); !snapshot) {
     return std::unexpected(snapshot.error());
   }
 

@@ -176,16 +176,17 @@ StatusText render_status_waybar(const StatusInputs& inputs) {
 }
 
 std::expected<void, std::string> print_status(const std::filesystem::path& path,
-                                              StatusFormat format) {
+                                              StatusFormat format, const Environment& environment) {
   const auto settings = ConfigStore::load_or_initialise(path);
   if (!settings) return std::unexpected(settings.error());
-  const ZonedTime now = local_now();
+  const TimeZone* zone = choose_time_zone(environment("TZ"));
+  const ZonedTime now = local_now(zone);
   const auto snapshot = compute_snapshot(*settings, now);
   if (!snapshot) return std::unexpected(snapshot.error());
-  const std::vector<CalendarEvent> events = fetch_events(now);
+  const std::vector<CalendarEvent> events = fetch_events(now, environment);
 
   const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
-                            now, local_now()};
+                            now, local_now(zone)};
   StatusText report;
   switch (format) {
     case StatusFormat::Text:

@@ -9,6 +9,7 @@
 
 #include "commands/arguments.h"
 #include "calendar/calendar_events.h"
+#include "system/environment.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
 
@@ -33,9 +34,9 @@ StatusText render_status_text(const StatusInputs& inputs);
 std::string render_status_json(const StatusInputs& inputs);
 StatusText render_status_waybar(const StatusInputs& inputs);
 
-// Loads the settings, reads the clock, computes the rows, runs the calendar tool once and
-// writes the report to standard output.
+// Loads the settings, reads the clock in the zone TZ picks, computes the rows, runs the calendar
+// tool once and writes the report to standard output.
 std::expected<void, std::string> print_status(const std::filesystem::path& path,
-                                              StatusFormat format);
+                                              StatusFormat format, const Environment& environment);
 
 }  // namespace glimra

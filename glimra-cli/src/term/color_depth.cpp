@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <limits>
 
 namespace glimra::tui {
@@ -25,12 +24,6 @@ int nearest_cube_step(int value) {
   return (value - 36) / 40;
 }
 
-std::optional<std::string_view> environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string_view(value);
-}
-
 }  // namespace
 
 ColorDepth color_depth_from_environment(std::optional<std::string_view> no_color,
@@ -44,9 +37,9 @@ ColorDepth color_depth_from_environment(std::optional<std::string_view> no_color
   return ColorDepth::Ansi16;
 }
 
-ColorDepth color_depth_from_environment() {
-  return color_depth_from_environment(environment("NO_COLOR"), environment("COLORTERM"),
-                                      environment("TERM"));
+ColorDepth color_depth_from_environment(const VariableLookup& variable) {
+  return color_depth_from_environment(variable("NO_COLOR"), variable("COLORTERM"),
+                                      variable("TERM"));
 }
 
 std::uint8_t nearest_xterm256(Rgb rgb) {

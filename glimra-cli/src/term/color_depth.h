@@ -3,7 +3,9 @@
 // How many colours the terminal is told about, and how colours are brought down to that depth.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "color.h"
@@ -24,8 +26,12 @@ ColorDepth color_depth_from_environment(std::optional<std::string_view> no_color
                                         std::optional<std::string_view> colorterm,
                                         std::optional<std::string_view> term);
 
-// The same, reading the process environment.
-ColorDepth color_depth_from_environment();
+// A lookup of environment variables by name, absent when unset. The toolkit takes the caller's
+// and never reads the process's own.
+using VariableLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+// The same, with the three variables from `variable`.
+ColorDepth color_depth_from_environment(const VariableLookup& variable);
 
 // The nearest colour of the 6×6×6 cube and the gray ramp of the xterm palette (16 to 255); the
 // first sixteen are left out because users redefine them.

@@ -178,8 +178,8 @@ void restore_terminal_in_emergency() {
 TerminalScreen::TerminalScreen(int input_fd, int output_fd, ColorDepth depth, const termios& saved)
     : input_fd_(input_fd), output_fd_(output_fd), saved_(saved), renderer_(depth) {}
 
-std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open() {
-  return open(STDIN_FILENO, STDOUT_FILENO, color_depth_from_environment());
+std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(ColorDepth depth) {
+  return open(STDIN_FILENO, STDOUT_FILENO, depth);
 }
 
 std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(int input_fd,

@@ -47,11 +47,11 @@ void restore_terminal_in_emergency();
 
 class TerminalScreen {
  public:
-  // Sets the terminal on standard input and output up, with the colour depth the environment
-  // asks for. Steps in order: raw mode, the alternate screen with the cursor hidden and the
-  // keyboard protocol pushed, the drawing surface at the current size. A failing step returns
-  // its error at once, after undoing the steps before it.
-  static std::expected<std::unique_ptr<TerminalScreen>, std::string> open();
+  // Sets the terminal on standard input and output up, with the colour depth the caller read
+  // from the environment. Steps in order: raw mode, the alternate screen with the cursor hidden
+  // and the keyboard protocol pushed, the drawing surface at the current size. A failing step
+  // returns its error at once, after undoing the steps before it.
+  static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(ColorDepth depth);
   static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(int input_fd,
                                                                           int output_fd,
                                                                           ColorDepth depth);

@@ -4,15 +4,15 @@
 #include <thread>
 
 #include "calendar/event_source.h"
+#include "calendar/open_event.h"
 #include "glimra/check_in.h"
 #include "glimra/config_store.h"
 #include "glimra/settings_reload.h"
-#include "calendar/open_event.h"
+#include "term/terminal_screen.h"
 #include "tui/effects.h"
 #include "tui/history_view.h"
 #include "tui/key_bindings.h"
 #include "tui/main_view.h"
-#include "term/terminal_screen.h"
 #include "tui/theme.h"
 
 namespace glimra::tui {
@@ -118,6 +118,9 @@ RequestOutcome clear_checks(InteractiveState& state) {
 
 // What the loop carries through its iterations besides the state the keys work on.
 struct LoopParts {
+  // Chosen once: the process's environment does not change while it runs.
+  const TimeZone* zone;
+  bool no_color;
   SettingsReloader reloader;
   EventFetcher fetcher;
   MotionEffects effects;
@@ -135,7 +138,7 @@ std::expected<ZonedTime, std::string> refresh(InteractiveState& state, LoopParts
     loop.last_reload = tick;
   }
 
-  const ZonedTime now = local_now();
+  const ZonedTime now = local_now(loop.zone);
   auto snapshot = compute_snapshot(state.settings, now);
   if (!snapshot) return std::unexpected(std::move(snapshot.error()));
   state.snapshot = std::move(*snapshot);
@@ -169,7 +172,7 @@ void draw_main_screen(Buffer& frame, Rect area, InteractiveState& state, LoopPar
 std::expected<void, std::string> draw(TerminalScreen& terminal, InteractiveState& state,
                                       LoopParts& loop, SteadyClock::time_point tick,
                                       const ZonedTime& now) {
-  const Palette palette = resolve_palette(state.settings.tui.theme);
+  const Palette palette = resolve_palette(state.settings.tui.theme, loop.no_color);
   loop.effects.refresh(state.settings.tui.motion, palette);
 
   const auto area = terminal.size();
@@ -191,13 +194,14 @@ std::expected<void, std::string> draw(TerminalScreen& terminal, InteractiveState
 // Waits for one key press and carries it out; a wait that ends without one changes nothing.
 std::expected<KeyResult, std::string> dispatch(TerminalScreen& terminal, InteractiveState& state,
                                                LoopParts& loop) {
-  const auto key = terminal.read_key(
-      key_wait(state.settings.tui.motion, SteadyClock::now() - loop.last_reload));
+  const auto key =
+      terminal.read_key(key_wait(state.settings.tui.motion, SteadyClock::now() - loop.last_reload));
   if (!key) return std::unexpected(key.error());
   if (!*key || (*key)->kind != KeyKind::Press) return KeyResult::Continue;
   const KeyResult result = handle_key(state, **key);
   // A theme or motion chosen on the settings screen shows on the very next frame.
-  loop.effects.refresh(state.settings.tui.motion, resolve_palette(state.settings.tui.theme));
+  loop.effects.refresh(state.settings.tui.motion,
+                       resolve_palette(state.settings.tui.theme, loop.no_color));
   return result;
 }
 
@@ -246,7 +250,8 @@ void update_rows(InteractiveState& state, const Instant& now) {
                           : static_cast<std::size_t>(source - state.row_keys.begin());
     state.selection_initialised = true;
   }
-  state.selection = std::min(state.selection, state.row_keys.empty() ? 0 : state.row_keys.size() - 1);
+  state.selection =
+      std::min(state.selection, state.row_keys.empty() ? 0 : state.row_keys.size() - 1);
 }
 
 void apply_reload(InteractiveState& state,
@@ -266,8 +271,7 @@ void apply_reload(InteractiveState& state,
 }
 
 std::chrono::milliseconds key_wait(Motion motion, SteadyClock::duration since_reload) {
-  const auto until_reload =
-      std::chrono::ceil<milliseconds>(kReloadInterval - since_reload);
+  const auto until_reload = std::chrono::ceil<milliseconds>(kReloadInterval - since_reload);
   return std::clamp(until_reload, milliseconds{0}, input_wait(motion));
 }
 
@@ -334,18 +338,27 @@ KeyResult handle_key(InteractiveState& state, const KeyEvent& key) {
 
 std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
                                                       const std::filesystem::path& path,
-                                                      Settings settings) {
+                                                      Settings settings,
+                                                      const Environment& environment) {
   InteractiveState state;
   state.settings = std::move(settings);
   state.path = path;
   state.open_page = [](const std::string& address) { return open_event(address); };
 
   const SteadyClock::time_point start = SteadyClock::now();
+  const TimeZone* zone = choose_time_zone(environment("TZ"));
+  const bool no_color = environment("NO_COLOR").has_value();
   LoopParts loop{
+      .zone = zone,
+      .no_color = no_color,
       .reloader = SettingsReloader(state.path),
-      .fetcher = EventFetcher(run_event_worker),
-      .effects =
-          MotionEffects(state.settings.tui.motion, resolve_palette(state.settings.tui.theme)),
+      // The worker may outlive the loop, so it keeps its own copy of the environment.
+      .fetcher =
+          EventFetcher([zone, environment](std::promise<std::vector<CalendarEvent>> channel) {
+            run_event_worker(std::move(channel), zone, environment);
+          }),
+      .effects = MotionEffects(state.settings.tui.motion,
+                               resolve_palette(state.settings.tui.theme, no_color)),
       .start = start,
       .last_reload = start,
       .last_frame = start,

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calendar/calendar_events.h"
+#include "system/environment.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
 #include "tui/history_view.h"
@@ -112,9 +113,11 @@ KeyResult carry_out(InteractiveState& state, ScreenRequest request);
 KeyResult handle_key(InteractiveState& state, const KeyEvent& key);
 
 // Runs until the user quits (success) or the rows cannot be computed, the terminal cannot be
-// written or input cannot be read (the error).
+// written or input cannot be read (the error). TZ, NO_COLOR and the calendar tool's HOME and
+// PATH come from `environment`, each read once when the loop starts.
 std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
                                                       const std::filesystem::path& path,
-                                                      Settings settings);
+                                                      Settings settings,
+                                                      const Environment& environment);
 
 }  // namespace glimra::tui

@@ -1,7 +1,5 @@
 #include "tui/theme.h"
 
-#include <cstdlib>
-
 namespace glimra::tui {
 
 Palette resolve_palette(Theme theme, bool no_color_present) {
@@ -40,10 +38,6 @@ Palette resolve_palette(Theme theme, bool no_color_present) {
       return kMonochrome;
   }
   return kColor;
-}
-
-Palette resolve_palette(Theme theme) {
-  return resolve_palette(theme, std::getenv("NO_COLOR") != nullptr);
 }
 
 }  // namespace glimra::tui

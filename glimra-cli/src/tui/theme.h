@@ -15,11 +15,9 @@ struct Palette {
   friend bool operator==(const Palette&, const Palette&) = default;
 };
 
-// `auto` is monochrome when NO_COLOR is present (whatever its value) and color otherwise.
+// `auto` is monochrome when NO_COLOR is present (whatever its value) and color otherwise. The
+// caller reads NO_COLOR once: a running program's environment does not change under it.
 Palette resolve_palette(Theme theme, bool no_color_present);
-
-// Reads NO_COLOR on every call, so a change shows on the next frame.
-Palette resolve_palette(Theme theme);
 
 // The fixed colours that do not come from the palette.
 inline constexpr Color kErrorColor{NamedColor::Red};

@@ -57,15 +57,31 @@ TEST(FetchEvents, RunsTheFirstFileAndSkipsFolders) {
   EXPECT_TRUE(fetch_events(now, fixed_environment({}), Platform::Linux).empty());
 }
 
+// The worker reads the clock in the zone it is given and finds the tool on the PATH of the
+// environment it is given, not the process's.
 TEST(EventWorker, SendsOneListAndToleratesAGoneReceiver) {
+  testing::TempFolder folder;
+  testing::write_file(folder / "yat",
+                      "#!/bin/sh\n"
+                      "echo '{\"data\": [{\"id\": 1, \"title\": \"Found\", "
+                      "\"starts_at\": \"2025-01-06T09:00:00Z\", "
+                      "\"ends_at\": \"2025-01-06T10:00:00Z\"}]}'\n");
+  ::chmod((folder / "yat").c_str(), 0755);
+  const TimeZone* tokyo = glimra::testing::zone("Asia/Tokyo");
+  const Environment environment = fixed_environment({{"PATH", folder.path().string()}});
+
   std::promise<std::vector<CalendarEvent>> sender;
   auto receiver = sender.get_future();
-  std::thread(run_event_worker, std::move(sender)).join();
-  EXPECT_EQ(receiver.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  std::thread(run_event_worker, std::move(sender), tokyo, environment).join();
+  ASSERT_EQ(receiver.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  const auto events = receiver.get();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].title, "Found");
+  EXPECT_EQ(events[0].start.get_time_zone(), tokyo);
 
   std::promise<std::vector<CalendarEvent>> orphan;
   { auto dropped = orphan.get_future(); }
-  std::thread(run_event_worker, std::move(orphan)).join();
+  std::thread(run_event_worker, std::move(orphan), tokyo, fixed_environment({})).join();
 }
 
 TEST(PageHandler, AddressIsOneArgumentOfThePlatformsHandler) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <limits>
 
 #include "glimra/time_text.h"
+#include "temp_folder.h"
 #include "zoned_test_support.h"
 
 namespace glimra {
@@ -156,6 +159,38 @@ TEST(StatusJson, SortsKeysAndWritesNullsAndEvent) {
   "solar": null
 }
 )");
+}
+
+// TZ and the calendar tool's PATH are the ones of the environment passed in, so one process can
+// report for any zone.
+TEST(PrintStatus, ZoneAndCalendarToolComeFromTheEnvironment) {
+  testing::TempFolder folder;
+  testing::write_file(folder / "yat",
+                      "#!/bin/sh\n"
+                      "echo '{\"data\": [{\"id\": 5, \"title\": \"Century\", "
+                      "\"starts_at\": \"2000-01-01T00:00:00Z\", "
+                      "\"ends_at\": \"2100-01-01T00:00:00Z\"}]}'\n");
+  ::chmod((folder / "yat").c_str(), 0755);
+  struct Case {
+    std::string_view tz;
+    std::string_view offset;
+  };
+  for (const Case c : {Case{.tz = "Asia/Tokyo", .offset = "+09:00"},
+                       Case{.tz = "UTC+3", .offset = "-03:00"}}) {
+    const Environment environment = fixed_environment(
+        {{"TZ", std::string{c.tz}}, {"PATH", folder.path().string()}});
+    ::testing::internal::CaptureStdout();
+    const auto printed = print_status(folder / "config.json", StatusFormat::Json, environment);
+    const std::string json = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(printed) << printed.error();
+    constexpr std::string_view kKey = "\"generatedAt\": \"";
+    const std::size_t key = json.find(kKey);
+    ASSERT_NE(key, std::string::npos) << json;
+    const std::size_t start = key + kKey.size();
+    const std::string generated_at = json.substr(start, json.find('"', start) - start);
+    EXPECT_TRUE(generated_at.ends_with(c.offset)) << generated_at;
+    EXPECT_NE(json.find("\"title\": \"Century\""), std::string::npos) << json;
+  }
 }
 
 }  // namespace

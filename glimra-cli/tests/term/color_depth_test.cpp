@@ -29,6 +29,16 @@ TEST(ColorDepth, FromEnvironment) {
     EXPECT_EQ(color_depth_from_environment(c.no_color, c.colorterm, c.term), c.depth)
         << c.no_color.value_or("(unset)") << " / " << c.colorterm.value_or("(unset)") << " / "
         << c.term.value_or("(unset)");
+    // The same three, asked of a lookup by their names.
+    const VariableLookup lookup = [&c](std::string_view name) -> std::optional<std::string> {
+      const Env value = name == "NO_COLOR"    ? c.no_color
+                        : name == "COLORTERM" ? c.colorterm
+                        : name == "TERM"      ? c.term
+                                              : std::nullopt;
+      if (!value) return std::nullopt;
+      return std::string{*value};
+    };
+    EXPECT_EQ(color_depth_from_environment(lookup), c.depth);
   }
 }
 

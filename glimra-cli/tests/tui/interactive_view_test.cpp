@@ -1,12 +1,21 @@
 #include "tui/interactive_view.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
+#if __has_include(<pty.h>)
+#include <pty.h>
+#else
+#include <util.h>  // openpty on macOS and the BSDs
+#endif
 
 #include "glimra/config_store.h"
 #include "glimra/time_text.h"
 #include "temp_folder.h"
+#include "term/terminal_screen.h"
 #include "zoned_test_support.h"
 
 namespace glimra::tui {
@@ -375,6 +384,59 @@ TEST(EventFetcher, OneFetchAtATimeAndThenEveryFiveMinutes) {
   while (!fetcher.take_result()) {
   }
   EXPECT_EQ(started, 2);
+}
+
+// The whole loop on a pseudo-terminal: "q" is typed before it starts, so it draws one frame
+// and quits. Returns what it wrote.
+std::string one_frame(const Environment& environment) {
+  testing::TempFolder folder;
+  Settings settings;
+  settings.tui.theme = Theme::Auto;
+  settings.tui.motion = Motion::Off;
+  EXPECT_TRUE(ConfigStore::save(folder / "config.json", settings));
+  winsize size{};
+  size.ws_row = 12;
+  size.ws_col = 40;
+  int controller = -1;
+  int terminal = -1;
+  EXPECT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, &size), 0);
+  EXPECT_EQ(::write(controller, "q", 1), 1);
+  {
+    auto screen = TerminalScreen::open(terminal, terminal, ColorDepth::Ansi16);
+    EXPECT_TRUE(screen);
+    if (screen) {
+      EXPECT_TRUE(run_interactive_view(**screen, folder / "config.json", settings, environment));
+      EXPECT_TRUE((*screen)->restore());
+    }
+  }
+  std::string bytes;
+  pollfd ready{controller, POLLIN, 0};
+  while (::poll(&ready, 1, 100) > 0) {
+    char chunk[4096];
+    const ssize_t count = ::read(controller, chunk, sizeof chunk);
+    if (count <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(count));
+  }
+  ::close(controller);
+  ::close(terminal);
+  return bytes;
+}
+
+bool writes_foreground(std::string_view bytes, std::string_view code) {
+  const std::string alone = fmt::format("\x1b[{}m", code);
+  const std::string after_bold = fmt::format(";{}m", code);
+  return bytes.find(alone) != std::string_view::npos ||
+         bytes.find(after_bold) != std::string_view::npos;
+}
+
+// NO_COLOR of the environment passed in decides the auto theme: present, even empty, it is
+// monochrome (no yellow bars, dark gray hints); absent, it is yellow.
+TEST(InteractiveView, AutoThemeFollowsNoColorOfTheGivenEnvironment) {
+  const std::string colored = one_frame(fixed_environment({}));
+  EXPECT_TRUE(writes_foreground(colored, "33")) << colored;
+  const std::string monochrome = one_frame(fixed_environment({{"NO_COLOR", ""}}));
+  EXPECT_FALSE(writes_foreground(monochrome, "33")) << monochrome;
+  EXPECT_TRUE(writes_foreground(monochrome, "90")) << monochrome;
 }
 
 }  // namespace

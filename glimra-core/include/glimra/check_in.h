@@ -6,7 +6,9 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "glimra/settings.h"
 
@@ -22,8 +24,9 @@ struct CheckInMoment {
   std::string appName;
 };
 
-// The clock to the whole millisecond, and TERM_PROGRAM ("Terminal" when unset or not UTF-8).
-CheckInMoment current_check_in_moment();
+// The clock to the whole millisecond, and the terminal's name as TERM_PROGRAM gives it
+// (`term_program`: "Terminal" when unset or not UTF-8, an empty name kept as it is).
+CheckInMoment current_check_in_moment(std::optional<std::string_view> term_program);
 
 // Appends a check-in and returns the settings that now hold it. Retries twice when another
 // writer changed the file meanwhile. `before_save`, when given, runs between the load and the
@@ -31,8 +34,6 @@ CheckInMoment current_check_in_moment();
 std::expected<Settings, std::string> record_check_in(
     const std::filesystem::path& path, const CheckInMoment& moment,
     const std::function<void()>& before_save = {});
-
-std::expected<Settings, std::string> record_check_in(const std::filesystem::path& path);
 
 // Empties the log of `current` and saves against it, without retry. When the log is already
 // empty nothing is saved and `current` comes back as it was.

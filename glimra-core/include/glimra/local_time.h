@@ -34,10 +34,9 @@ const TimeZone* choose_time_zone(std::optional<std::string_view> tz_value);
 // else /etc/localtime itself when it is a copy of a zone file; nothing when none of them is.
 const TimeZone* system_time_zone();
 
-// choose_time_zone for this process's TZ, looked up once and kept for the life of the process.
-const TimeZone* local_time_zone();
-
-// The wall clock read once, in the local zone.
-ZonedTime local_now();
+// The wall clock read once, in `zone`. The caller chooses the zone once (choose_time_zone with
+// its TZ) and keeps it: the choice reads zone files, and a view that changed zone between two
+// frames would jump.
+ZonedTime local_now(const TimeZone* zone);
 
 }  // namespace glimra
