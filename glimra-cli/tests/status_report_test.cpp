@@ -23,8 +23,8 @@ ProgressRow row(Period period, std::string title, double elapsed, double remaini
   result.title = std::move(title);
   result.elapsed = elapsed;
   result.remainingSeconds = remaining;
-  result.bounds = LocalInterval{tokyo("2025-01-06T08:00:00+09:00"),
-                                tokyo("2025-01-06T23:00:00+09:00")};
+  result.bounds =
+      LocalInterval{tokyo("2025-01-06T08:00:00+09:00"), tokyo("2025-01-06T23:00:00+09:00")};
   return result;
 }
 
@@ -166,8 +166,8 @@ TEST(StatusJson, WritesTimesWithTheirOffsetAndFraction) {
   ProgressRow day = row(Period::Day, "Day", 0.25, 0);
   day.bounds = LocalInterval{local("2025-01-06T02:15:00Z"), local("2025-01-06T16:15:00Z")};
   report.snapshot.rows = {day, unconfigured_life()};
-  report.snapshot.sun = SunTimes{local("2025-01-06T01:12:34.5Z"), local("2025-01-06T11:50:00Z"),
-                                 0.0, 0.5};
+  report.snapshot.sun =
+      SunTimes{local("2025-01-06T01:12:34.5Z"), local("2025-01-06T11:50:00Z"), 0.0, 0.5};
   EXPECT_EQ(render_status_json(report.inputs()), R"({
   "currentEvent": null,
   "generatedAt": "2025-01-06T11:00:00.123456789+05:45",

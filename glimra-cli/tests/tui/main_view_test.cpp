@@ -353,14 +353,14 @@ TEST(MainView, WideHeadingOnlyWhenEverythingFits) {
 
 TEST(MainView, LifeRowWithDetail) {
   Scene scene;
-  scene.snapshot.rows = {ProgressRow{
-      .period = Period::Life,
-      .title = "Life",
-      .detail = "age 40.1 of 84",
-      .elapsed = 0.477,
-      .remainingSeconds = 1.385e9,
-      .onePercentSeconds = 2.65e7,
-      .bounds = between("1985-04-20T00:00:00+02:00", "2069-04-20T00:00:00+02:00")}};
+  scene.snapshot.rows = {
+      ProgressRow{.period = Period::Life,
+                  .title = "Life",
+                  .detail = "age 40.1 of 84",
+                  .elapsed = 0.477,
+                  .remainingSeconds = 1.385e9,
+                  .onePercentSeconds = 2.65e7,
+                  .bounds = between("1985-04-20T00:00:00+02:00", "2069-04-20T00:00:00+02:00")}};
   scene.settings.macOS.precision = 0;
   const Buffer buffer = scene.draw(76, 28);
   EXPECT_EQ(block_rows(buffer)[0],
