@@ -67,17 +67,19 @@ ProgressRow quarter_row(QuarterCycle cycle, const Today& today) {
   const date::year_month_day month_start{today.date.year(), today.date.month(), date::day{1}};
   const date::year_month_day first = add_months(month_start, -into_quarter);
   const date::year_month_day next_first = add_months(first, 3);
-  const ZonedMillis start = midnight(first, today.zone);
-  const ZonedMillis end = midnight(next_first, today.zone);
   // The last day is the date before the next quarter's first. Going back 86,400 seconds from the
   // end instead would name the day before it whenever the last day is only 23 hours long (Europe
   // moved its clocks on March 31 in 2024, and will again in 2030).
-  std::string detail = format_date(first, "%b %-d");
+  const QuarterDays days{first, shift_days(next_first, -1, "previous date")};
+  std::string detail = quarter_day_text(days.first);
   detail += kEnDashBetweenSpaces;
-  detail += format_date(shift_days(next_first, -1, "previous date"), "%b %-d");
+  detail += quarter_day_text(days.last);
 
-  return build_row(Period::Quarter, fmt::format("{} Q{}", fiscal ? "Fiscal" : "Quarter", number),
-                   std::move(detail), start, end, today.now.get_sys_time(), std::nullopt);
+  ProgressRow row =
+      row_between(Period::Quarter, fmt::format("{} Q{}", fiscal ? "Fiscal" : "Quarter", number),
+                  std::move(detail), first, next_first, today);
+  row.quarter = days;
+  return row;
 }
 
 ProgressRow year_row(const LifeSettings& life, const Today& today) {
@@ -107,35 +109,14 @@ std::optional<SunTimes> sun_of(const SolarSettings& solar, const LocalInterval& 
   const MillisInstant day_start = waking.start.get_sys_time();
   const MillisInstant day_end = waking.end.get_sys_time();
   return SunTimes{
-      format_rfc3339(events->sunrise),
-      format_rfc3339(events->sunset),
+      events->sunrise,
+      events->sunset,
       elapsed_fraction(events->sunrise.get_sys_time(), day_start, day_end),
       elapsed_fraction(events->sunset.get_sys_time(), day_start, day_end),
   };
 }
 
 }  // namespace
-
-ProgressRow build_row(Period period, std::string title, std::optional<std::string> detail,
-                      const ZonedMillis& start, const ZonedMillis& end, Instant now,
-                      std::optional<double> marker) {
-  const MillisInstant from = start.get_sys_time();
-  const MillisInstant to = end.get_sys_time();
-  const double length = static_cast<double>((to - from).count()) / 1000;
-  const double elapsed = elapsed_fraction(now, from, to);
-  const double remaining = (1 - elapsed) * length;
-  return ProgressRow{
-      .period = period,
-      .title = std::move(title),
-      .detail = std::move(detail),
-      .elapsed = elapsed,
-      .remainingSeconds = remaining > 0 ? remaining : 0.0,
-      .onePercentSeconds = length / 100,
-      .marker = marker,
-      .start = format_rfc3339(start),
-      .end = format_rfc3339(end),
-  };
-}
 
 unsigned week_number(date::year_month_day day, WeekStart starts_on) {
   const date::sys_days day_number{day};
@@ -182,7 +163,7 @@ std::expected<ProgressSnapshot, std::string> compute_snapshot(const Settings& se
     }
   }
   snapshot.sun = sun_of(settings.solar, waking);
-  snapshot.generatedAt = format_rfc3339(now);
+  snapshot.generatedAt = now;
   return snapshot;
 }
 

@@ -27,7 +27,12 @@ TEST(LifeRow, WithoutABirthDateSaysNotConfigured) {
   expected.period = Period::Life;
   expected.title = "Life";
   expected.detail = "Not configured";
-  EXPECT_EQ(life_row(LifeSettings{}, kNow), expected);
+  const auto row = life_row(LifeSettings{}, kNow);
+  EXPECT_EQ(row, expected);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->bounds, std::nullopt);
+  EXPECT_TRUE(is_unconfigured_life(*row));
+  EXPECT_FALSE(is_unconfigured_life(life_row(born("1990-06-15"), kNow).value()));
 }
 
 TEST(LifeRow, BeforeBirthHasTheWholeLifeAhead) {
@@ -39,8 +44,8 @@ TEST(LifeRow, BeforeBirthHasTheWholeLifeAhead) {
   EXPECT_EQ(row->remainingSeconds, length);
   EXPECT_EQ(row->onePercentSeconds, length / 100);
   EXPECT_EQ(row->detail, "Age 0.0 / 84.0");
-  EXPECT_EQ(row->start, "2030-01-01T12:00:00+09:00");
-  EXPECT_EQ(row->end, "2114-01-01T12:00:00+09:00");
+  EXPECT_EQ(format_rfc3339(row->bounds.value().start), "2030-01-01T12:00:00+09:00");
+  EXPECT_EQ(format_rfc3339(row->bounds.value().end), "2114-01-01T12:00:00+09:00");
   EXPECT_EQ(row->marker, std::nullopt);
 }
 
@@ -50,15 +55,15 @@ TEST(LifeRow, PastTheExpectedEndIsFullAndTheAgeGoesOn) {
   EXPECT_EQ(row->elapsed, 1.0);
   EXPECT_EQ(row->remainingSeconds, 0.0);
   EXPECT_EQ(row->detail, "Age 125.4 / 84.0");
-  EXPECT_EQ(row->end, "1984-01-01T12:00:00+09:00");
+  EXPECT_EQ(format_rfc3339(row->bounds.value().end), "1984-01-01T12:00:00+09:00");
 }
 
 TEST(LifeRow, ReachesBirthDatesFarOutsideTheClocksRange) {
   // Tokyo kept local mean time (+09:18:59) in 1600; the text rounds the offset to the minute.
   const auto row = life_row(born("1600-01-01", 150.0), kNow);
   ASSERT_TRUE(row);
-  EXPECT_EQ(row->start, "1600-01-01T12:00:00+09:19");
-  EXPECT_EQ(row->end, "1750-01-01T12:00:00+09:19");
+  EXPECT_EQ(format_rfc3339(row->bounds.value().start), "1600-01-01T12:00:00+09:19");
+  EXPECT_EQ(format_rfc3339(row->bounds.value().end), "1750-01-01T12:00:00+09:19");
   EXPECT_EQ(row->elapsed, 1.0);
   EXPECT_EQ(row->detail, "Age 425.4 / 150.0");
 }

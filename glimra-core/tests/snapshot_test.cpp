@@ -12,6 +12,10 @@ using testing::ymd;
 
 constexpr double kDay = 86400.0;
 
+// A row's bounds as the status report writes them.
+std::string start_of(const ProgressRow& row) { return format_rfc3339(row.bounds.value().start); }
+std::string end_of(const ProgressRow& row) { return format_rfc3339(row.bounds.value().end); }
+
 ProgressSnapshot snapshot_at(const Settings& settings, const char* zone, const char* now) {
   auto snapshot = compute_snapshot(settings, at(zone, now));
   EXPECT_TRUE(snapshot) << (snapshot ? "" : snapshot.error());
@@ -38,7 +42,7 @@ TEST(ComputeSnapshot, BuildsEveryRowForOneMoment) {
   const ProgressSnapshot snapshot =
       snapshot_at(settings, "Asia/Tokyo", "2025-05-14T15:30:45.123456789+09:00");
 
-  EXPECT_EQ(snapshot.generatedAt, "2025-05-14T15:30:45.123456789+09:00");
+  EXPECT_EQ(format_rfc3339(snapshot.generatedAt), "2025-05-14T15:30:45.123456789+09:00");
   ASSERT_EQ(snapshot.rows.size(), 6u);
   const struct {
     Period period;
@@ -64,8 +68,8 @@ TEST(ComputeSnapshot, BuildsEveryRowForOneMoment) {
     EXPECT_EQ(row.period, expected[i].period) << i;
     EXPECT_EQ(row.title, expected[i].title) << i;
     EXPECT_EQ(row.detail, expected[i].detail) << i;
-    EXPECT_EQ(row.start, expected[i].start) << i;
-    EXPECT_EQ(row.end, expected[i].end) << i;
+    EXPECT_EQ(start_of(row), expected[i].start) << i;
+    EXPECT_EQ(end_of(row), expected[i].end) << i;
     EXPECT_EQ(row.marker.has_value(), row.period == Period::Year) << i;
   }
 
@@ -76,8 +80,8 @@ TEST(ComputeSnapshot, BuildsEveryRowForOneMoment) {
   EXPECT_DOUBLE_EQ(*snapshot.rows[4].marker, 165.5 / 365.0);
 
   ASSERT_TRUE(snapshot.sun);
-  EXPECT_EQ(snapshot.sun->sunrise.substr(0, 16), "2025-05-14T04:37");
-  EXPECT_EQ(snapshot.sun->sunset.substr(0, 16), "2025-05-14T18:37");
+  EXPECT_EQ(format_rfc3339(snapshot.sun->sunrise).substr(0, 16), "2025-05-14T04:37");
+  EXPECT_EQ(format_rfc3339(snapshot.sun->sunset).substr(0, 16), "2025-05-14T18:37");
   EXPECT_EQ(snapshot.sun->sunriseFraction, 0.0);
   EXPECT_GT(snapshot.sun->sunsetFraction, 0.7);
   EXPECT_LT(snapshot.sun->sunsetFraction, 0.8);
@@ -91,7 +95,7 @@ TEST(ComputeSnapshot, EmptyVisibleStillHasTheMomentAndTheSun) {
   const ProgressSnapshot snapshot =
       snapshot_at(settings, "Europe/Berlin", "2025-06-10T12:00:00+02:00");
   EXPECT_TRUE(snapshot.rows.empty());
-  EXPECT_EQ(snapshot.generatedAt, "2025-06-10T12:00:00+02:00");
+  EXPECT_EQ(format_rfc3339(snapshot.generatedAt), "2025-06-10T12:00:00+02:00");
   ASSERT_TRUE(snapshot.sun);
   // The sun rises before 08:00 and sets after 20:00.
   EXPECT_EQ(snapshot.sun->sunriseFraction, 0.0);
@@ -167,8 +171,8 @@ TEST(DayRow, RunsOnRealInstantsAcrossMidnightAndClockChanges) {
     Settings settings = with_rows({Period::Day});
     settings.day = {c.start, c.end};
     const ProgressRow row = only_row(settings, c.zone, c.now);
-    EXPECT_EQ(row.start, c.row_start) << c.now;
-    EXPECT_EQ(row.end, c.row_end) << c.now;
+    EXPECT_EQ(start_of(row), c.row_start) << c.now;
+    EXPECT_EQ(end_of(row), c.row_end) << c.now;
     EXPECT_DOUBLE_EQ(row.elapsed, c.elapsed) << c.now;
     EXPECT_NEAR(row.remainingSeconds, c.remaining, 1e-6) << c.now;
     EXPECT_DOUBLE_EQ(row.onePercentSeconds, c.one_percent) << c.now;
@@ -204,14 +208,14 @@ TEST(WeekRow, StartsOnTheConfiguredDay) {
   const char* new_years_day = "2025-01-01T10:00:00+09:00";
   ProgressRow row = only_row(settings, "Asia/Tokyo", new_years_day);
   EXPECT_EQ(row.title, "Week 1");
-  EXPECT_EQ(row.start, "2024-12-30T00:00:00+09:00");
-  EXPECT_EQ(row.end, "2025-01-06T00:00:00+09:00");
+  EXPECT_EQ(start_of(row), "2024-12-30T00:00:00+09:00");
+  EXPECT_EQ(end_of(row), "2025-01-06T00:00:00+09:00");
 
   settings.week.startsOn = WeekStart::Sunday;
   row = only_row(settings, "Asia/Tokyo", new_years_day);
   EXPECT_EQ(row.title, "Week 1");
-  EXPECT_EQ(row.start, "2024-12-29T00:00:00+09:00");
-  EXPECT_EQ(row.end, "2025-01-05T00:00:00+09:00");
+  EXPECT_EQ(start_of(row), "2024-12-29T00:00:00+09:00");
+  EXPECT_EQ(end_of(row), "2025-01-05T00:00:00+09:00");
   EXPECT_EQ(only_row(settings, "Asia/Tokyo", "2025-01-05T00:00:00+09:00").title, "Week 2");
 }
 
@@ -244,7 +248,7 @@ TEST(QuarterRow, NamesTheQuarterOfEitherCycle) {
     const ProgressRow row = only_row(settings, "Asia/Tokyo", c.now);
     EXPECT_EQ(row.title, c.title) << c.now;
     EXPECT_EQ(row.detail, std::string{c.detail}) << c.now;
-    EXPECT_EQ(row.start, c.start) << c.now;
+    EXPECT_EQ(start_of(row), c.start) << c.now;
   }
 }
 
@@ -252,9 +256,10 @@ TEST(QuarterRow, NamesTheLastDayEvenWhenItIsShort) {
   // In 2024 Berlin moved its clocks forward on March 31, the last day of the first quarter.
   Settings settings = with_rows({Period::Quarter});
   const ProgressRow row = only_row(settings, "Europe/Berlin", "2024-02-15T12:00:00+01:00");
-  EXPECT_EQ(row.start, "2024-01-01T00:00:00+01:00");
-  EXPECT_EQ(row.end, "2024-04-01T00:00:00+02:00");
+  EXPECT_EQ(start_of(row), "2024-01-01T00:00:00+01:00");
+  EXPECT_EQ(end_of(row), "2024-04-01T00:00:00+02:00");
   EXPECT_EQ(row.detail, "Jan 1 \xE2\x80\x93 Mar 31");
+  EXPECT_EQ(row.quarter, (QuarterDays{ymd(2024, 1, 1), ymd(2024, 3, 31)}));
 }
 
 TEST(YearRow, MarksTheBirthdayAtNoon) {
@@ -276,8 +281,8 @@ TEST(MonthRow, TitleIsTheEnglishMonthOfTheLocalDate) {
   // 20:00 UTC on the last day of a month is the next month in Tokyo.
   const ProgressRow row = only_row(settings, "Asia/Tokyo", "2025-02-28T20:00:00Z");
   EXPECT_EQ(row.title, "March");
-  EXPECT_EQ(row.start, "2025-03-01T00:00:00+09:00");
-  EXPECT_EQ(row.end, "2025-04-01T00:00:00+09:00");
+  EXPECT_EQ(start_of(row), "2025-03-01T00:00:00+09:00");
+  EXPECT_EQ(end_of(row), "2025-04-01T00:00:00+09:00");
   EXPECT_DOUBLE_EQ(row.onePercentSeconds, 31 * kDay / 100);
 }
 

@@ -27,19 +27,18 @@ void append_padded(std::string& out, std::string_view text, std::size_t width) {
   if (length < width) out.append(width - length, ' ');
 }
 
-bool is_unconfigured_life(const ProgressRow& row) {
-  return row.period == Period::Life && row.start.empty();
-}
-
-std::string local_clock(const ZonedTime& time) { return format_local(time, "%H:%M"); }
 std::string local_clock(const ZonedMillis& time) { return format_local(time, "%H:%M"); }
 
-// A timestamp of the snapshot read back and shown as a local clock time.
-std::expected<std::string, std::string> local_clock_of(std::string_view rfc3339,
-                                                       const TimeZone* zone) {
-  const auto instant = parse_rfc3339(rfc3339);
-  if (!instant) return std::unexpected(fmt::format("invalid timestamp {}", rfc3339));
-  return local_clock(ZonedTime{zone, *instant});
+// A row's bounds as the JSON document writes them, the only place the snapshot's instants
+// become RFC 3339 text; both empty in the life row without a birth date.
+struct BoundTexts {
+  std::string start;
+  std::string end;
+};
+
+BoundTexts bound_texts(const ProgressRow& row) {
+  if (!row.bounds) return {};
+  return {format_rfc3339(row.bounds->start), format_rfc3339(row.bounds->end)};
 }
 
 double event_percent(const StatusInputs& inputs) {
@@ -48,9 +47,8 @@ double event_percent(const StatusInputs& inputs) {
 
 }  // namespace
 
-StatusText render_status_text(const StatusInputs& inputs) {
-  StatusText result;
-  std::string& out = result.text;
+std::string render_status_text(const StatusInputs& inputs) {
+  std::string out;
   out += "Glimra \u00b7 ";
   out += format_local(inputs.printed_at, "%A, %b %-d \u00b7 %H:%M");
   out += '\n';
@@ -66,15 +64,9 @@ StatusText render_status_text(const StatusInputs& inputs) {
     if (row.period != Period::Day || !inputs.snapshot.sun) continue;
 
     const SunTimes& sun = *inputs.snapshot.sun;
-    const TimeZone* zone = inputs.now.get_time_zone();
-    const auto sunrise = local_clock_of(sun.sunrise, zone);
-    const auto sunset = sunrise ? local_clock_of(sun.sunset, zone) : sunrise;
-    if (!sunset) {
-      result.error = sunset.error();
-      return result;
-    }
     append_padded(out, "Sunlight", kTitleWidth);
-    fmt::format_to(std::back_inserter(out), " {}{}{}\n", *sunrise, kEnDash, *sunset);
+    fmt::format_to(std::back_inserter(out), " {}{}{}\n", local_clock(sun.sunrise), kEnDash,
+                   local_clock(sun.sunset));
   }
 
   if (const CalendarEvent* event = inputs.current_event) {
@@ -82,7 +74,7 @@ StatusText render_status_text(const StatusInputs& inputs) {
     fmt::format_to(std::back_inserter(out), " {:>6.1f}%  {}{}{}\n", event_percent(inputs),
                    local_clock(event->start), kEnDash, local_clock(event->end));
   }
-  return result;
+  return out;
 }
 
 std::string render_status_json(const StatusInputs& inputs) {
@@ -93,24 +85,25 @@ std::string render_status_json(const StatusInputs& inputs) {
 
   Json rows = Json::array();
   for (const ProgressRow& row : inputs.snapshot.rows) {
+    const BoundTexts bounds = bound_texts(row);
     rows.push_back({
         {"detail", text_or_null(row.detail)},
         {"elapsed", row.elapsed},
-        {"end", row.end},
+        {"end", bounds.end},
         {"marker", row.marker ? Json(*row.marker) : Json(nullptr)},
         {"onePercentSeconds", row.onePercentSeconds},
         {"period", to_text(row.period)},
         {"remainingSeconds", row.remainingSeconds},
-        {"start", row.start},
+        {"start", bounds.start},
         {"title", row.title},
     });
   }
 
   Json solar = nullptr;
   if (const auto& sun = inputs.snapshot.sun) {
-    solar = {{"sunrise", sun->sunrise},
+    solar = {{"sunrise", format_rfc3339(sun->sunrise)},
              {"sunriseFraction", sun->sunriseFraction},
-             {"sunset", sun->sunset},
+             {"sunset", format_rfc3339(sun->sunset)},
              {"sunsetFraction", sun->sunsetFraction}};
   }
 
@@ -126,7 +119,7 @@ std::string render_status_json(const StatusInputs& inputs) {
   }
 
   const Json document = {{"currentEvent", std::move(current)},
-                         {"generatedAt", inputs.snapshot.generatedAt},
+                         {"generatedAt", format_rfc3339(inputs.snapshot.generatedAt)},
                          {"rows", std::move(rows)},
                          {"solar", std::move(solar)}};
   return to_pretty_json_text(document) + '\n';
@@ -190,7 +183,7 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
   StatusText report;
   switch (format) {
     case StatusFormat::Text:
-      report = render_status_text(inputs);
+      report.text = render_status_text(inputs);
       break;
     case StatusFormat::Json:
       report.text = render_status_json(inputs);

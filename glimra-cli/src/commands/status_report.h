@@ -24,13 +24,13 @@ struct StatusInputs {
   ZonedTime printed_at;                // the clock for the text header
 };
 
-// The text written for each format; the lines up to a failure are kept in `text`.
+// The text written for a format that can fail; with a failure `text` is empty.
 struct StatusText {
   std::string text;
   std::optional<std::string> error;
 };
 
-StatusText render_status_text(const StatusInputs& inputs);
+std::string render_status_text(const StatusInputs& inputs);
 std::string render_status_json(const StatusInputs& inputs);
 StatusText render_status_waybar(const StatusInputs& inputs);
 

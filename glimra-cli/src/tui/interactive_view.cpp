@@ -54,7 +54,7 @@ ScreenRequest toggle_fold(const InteractiveState& state) {
 
 bool life_is_unconfigured(const InteractiveState& state) {
   return std::ranges::any_of(state.snapshot.rows, [](const ProgressRow& row) {
-    return row.period == Period::Life && row.start.empty();
+    return is_unconfigured_life(row);
   });
 }
 

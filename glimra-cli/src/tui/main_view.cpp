@@ -27,7 +27,6 @@ constexpr std::string_view kUnfolded = "\u25be ";  // ▾
 constexpr std::string_view kFolded = "\u25b8 ";    // ▸
 constexpr std::string_view kSourceStar = " \u2605";
 constexpr std::string_view kBirthDateHint = "Set a birth date in settings";
-constexpr std::string_view kQuarterDash = " \u2013 ";
 constexpr std::array<std::string_view, 4> kSpinnerFrames{"\u28f9\u28cf", "\u2839\u28c6",
                                                          "\u2877\u28be", "\u28f0\u280f"};
 
@@ -64,12 +63,7 @@ std::string row_marks(const Frame& frame, std::string_view key, bool folded) {
   return marks;
 }
 
-// A timestamp of the snapshot as a local "%H:%M"; nothing when it does not read.
-std::optional<std::string> local_clock(std::string_view rfc3339, const TimeZone* zone) {
-  const auto instant = parse_rfc3339(rfc3339);
-  if (!instant) return std::nullopt;
-  return format_local(ZonedTime{zone, *instant}, "%H:%M");
-}
+std::string local_clock(const ZonedMillis& time) { return format_local(time, "%H:%M"); }
 
 Line header_line(const Frame& frame) {
   std::string clock = format_local(frame.input.now, kClockPattern);
@@ -142,32 +136,23 @@ Line narrow_heading(const Frame& frame, const RowHeading& heading) {
 
 // The lines between a row's heading and its bar that only the day and quarter rows have.
 void append_row_span(std::vector<Line>& lines, const Frame& frame, const ProgressRow& row) {
-  if (row.period == Period::Quarter && row.detail) {
-    const std::size_t dash = row.detail->find(kQuarterDash);
-    if (dash == std::string::npos) return;
-    const std::string_view detail = *row.detail;
-    lines.emplace_back(justify_line(detail.substr(0, dash),
-                                    detail.substr(dash + kQuarterDash.size()), frame.width),
+  if (row.quarter) {
+    lines.emplace_back(justify_line(quarter_day_text(row.quarter->first),
+                                    quarter_day_text(row.quarter->last), frame.width),
                        frame.muted);
     return;
   }
-  if (row.period != Period::Day) return;
-  const TimeZone* zone = frame.input.now.get_time_zone();
-  const auto start = local_clock(row.start, zone);
-  const auto end = local_clock(row.end, zone);
-  if (start && end) lines.emplace_back(justify_line(*start, *end, frame.width), frame.muted);
+  if (row.period != Period::Day || !row.bounds) return;
+  lines.emplace_back(
+      justify_line(local_clock(row.bounds->start), local_clock(row.bounds->end), frame.width),
+      frame.muted);
 }
 
 void append_sun(std::vector<Line>& lines, const Frame& frame, const SunTimes& sun) {
   lines.emplace_back();
-  const TimeZone* zone = frame.input.now.get_time_zone();
-  const auto sunrise = local_clock(sun.sunrise, zone);
-  const auto sunset = local_clock(sun.sunset, zone);
-  if (sunrise && sunset) {
-    lines.emplace_back(
-        justify_line("\u2600 " + *sunrise + " sunrise", *sunset + " sunset \u2600", frame.width),
-        frame.muted);
-  }
+  lines.emplace_back(justify_line("\u2600 " + local_clock(sun.sunrise) + " sunrise",
+                                  local_clock(sun.sunset) + " sunset \u2600", frame.width),
+                     frame.muted);
   lines.push_back(
       sun_strip(sun.sunriseFraction, sun.sunsetFraction, frame.width, frame.input.palette));
 }
@@ -176,7 +161,7 @@ void append_row_block(std::vector<Line>& lines, const Frame& frame, const Progre
   const std::string_view key = to_text(row.period);
   const bool folded = is_folded(frame, key);
   std::string marks = row_marks(frame, key, folded);
-  if (row.period == Period::Life && row.start.empty()) {
+  if (is_unconfigured_life(row)) {
     append_unconfigured_life(lines, frame, std::move(marks));
     return;
   }

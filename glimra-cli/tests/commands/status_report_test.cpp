@@ -16,14 +16,18 @@ namespace {
 const TimeZone* const kTokyo = glimra::testing::zone("Asia/Tokyo");
 const ZonedTime kNow{kTokyo, *parse_rfc3339("2025-01-06T14:30:00+09:00")};
 
+ZonedMillis tokyo(std::string_view rfc3339) {
+  return ZonedMillis{kTokyo, *parse_rfc3339_millis(rfc3339)};
+}
+
 ProgressRow row(Period period, std::string title, double elapsed, double remaining = 3600) {
   ProgressRow result;
   result.period = period;
   result.title = std::move(title);
   result.elapsed = elapsed;
   result.remainingSeconds = remaining;
-  result.start = "2025-01-06T08:00:00+09:00";
-  result.end = "2025-01-06T23:00:00+09:00";
+  result.bounds =
+      LocalInterval{tokyo("2025-01-06T08:00:00+09:00"), tokyo("2025-01-06T23:00:00+09:00")};
   return result;
 }
 
@@ -44,7 +48,7 @@ struct Report {
     return {settings, snapshot, event ? &*event : nullptr, kNow, kNow};
   }
   StatusText waybar() const { return render_status_waybar(inputs()); }
-  std::string text() const { return render_status_text(inputs()).text; }
+  std::string text() const { return render_status_text(inputs()); }
 };
 
 CalendarEvent event_from_14_to_15() {
@@ -104,8 +108,8 @@ TEST(StatusText, PadsTitlesByCodePointsAndAddsSunlightAfterTheDay) {
   Report report;
   report.snapshot.rows = {row(Period::Week, "Wöche 2", 0.086, 552600),
                           row(Period::Day, "Day", 0.42, 29520), unconfigured_life()};
-  report.snapshot.sun = SunTimes{"2025-01-06T06:51:00.250+09:00", "2025-01-06T16:45:00+09:00",
-                                 0.0, 0.58};
+  report.snapshot.sun = SunTimes{tokyo("2025-01-06T06:51:00.250+09:00"),
+                                 tokyo("2025-01-06T16:45:00+09:00"), 0.0, 0.58};
   report.event = event_from_14_to_15();
   EXPECT_EQ(report.text(),
             "Glimra · Monday, Jan 6 · 14:30\n"
@@ -116,20 +120,11 @@ TEST(StatusText, PadsTitlesByCodePointsAndAddsSunlightAfterTheDay) {
             "A rather long event title   50.0%  14:00 – 15:00\n");
 }
 
-TEST(StatusText, UnreadableSunTimeKeepsTheLinesBeforeIt) {
-  Report report;
-  report.snapshot.rows = {row(Period::Day, "Day", 0.42, 29520), row(Period::Week, "Week 2", 0.1)};
-  report.snapshot.sun = SunTimes{"06:51", "16:45", 0.0, 0.58};
-  const StatusText text = render_status_text(report.inputs());
-  EXPECT_EQ(text.text, "Glimra · Monday, Jan 6 · 14:30\nDay                42.0%  8h 12m left\n");
-  EXPECT_EQ(text.error, "invalid timestamp 06:51");
-}
-
 TEST(StatusJson, SortsKeysAndWritesNullsAndEvent) {
   Report report;
   ProgressRow year = row(Period::Year, "Year 2025", 1e-7, 86400);
   year.marker = 0.25;
-  report.snapshot.generatedAt = "2025-01-06T14:30:00.123+09:00";
+  report.snapshot.generatedAt = ZonedTime{kTokyo, *parse_rfc3339("2025-01-06T14:30:00.123+09:00")};
   report.snapshot.rows = {year};
   report.event = event_from_14_to_15();
   EXPECT_EQ(render_status_json(report.inputs()), R"({
@@ -191,6 +186,58 @@ TEST(PrintStatus, ZoneAndCalendarToolComeFromTheEnvironment) {
     EXPECT_TRUE(generated_at.ends_with(c.offset)) << generated_at;
     EXPECT_NE(json.find("\"title\": \"Century\""), std::string::npos) << json;
   }
+}
+
+// The snapshot keeps its times typed; the JSON writes them in the zone they carry, with the
+// clock's own fraction for "now" and none for whole seconds.
+TEST(StatusJson, WritesTimesWithTheirOffsetAndFraction) {
+  const TimeZone* kathmandu = glimra::testing::zone("Asia/Kathmandu");  // +05:45
+  const auto local = [&](std::string_view rfc3339) {
+    return ZonedMillis{kathmandu, *parse_rfc3339_millis(rfc3339)};
+  };
+  Report report;
+  report.snapshot.generatedAt =
+      ZonedTime{kathmandu, *parse_rfc3339("2025-01-06T05:15:00.123456789Z")};
+  ProgressRow day = row(Period::Day, "Day", 0.25, 0);
+  day.bounds = LocalInterval{local("2025-01-06T02:15:00Z"), local("2025-01-06T16:15:00Z")};
+  report.snapshot.rows = {day, unconfigured_life()};
+  report.snapshot.sun =
+      SunTimes{local("2025-01-06T01:12:34.5Z"), local("2025-01-06T11:50:00Z"), 0.0, 0.5};
+  EXPECT_EQ(render_status_json(report.inputs()), R"({
+  "currentEvent": null,
+  "generatedAt": "2025-01-06T11:00:00.123456789+05:45",
+  "rows": [
+    {
+      "detail": null,
+      "elapsed": 0.25,
+      "end": "2025-01-06T22:00:00+05:45",
+      "marker": null,
+      "onePercentSeconds": 0.0,
+      "period": "day",
+      "remainingSeconds": 0.0,
+      "start": "2025-01-06T08:00:00+05:45",
+      "title": "Day"
+    },
+    {
+      "detail": "Not configured",
+      "elapsed": 0.0,
+      "end": "",
+      "marker": null,
+      "onePercentSeconds": 0.0,
+      "period": "life",
+      "remainingSeconds": 0.0,
+      "start": "",
+      "title": "Life"
+    }
+  ],
+  "solar": {
+    "sunrise": "2025-01-06T06:57:34.500+05:45",
+    "sunriseFraction": 0.0,
+    "sunset": "2025-01-06T17:35:00+05:45",
+    "sunsetFraction": 0.5
+  }
+}
+)");
 }
 
 }  // namespace

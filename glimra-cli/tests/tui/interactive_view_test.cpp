@@ -24,10 +24,14 @@ namespace {
 const TimeZone* const kZone = glimra::testing::zone("Europe/Berlin");
 const Instant kNow = *parse_rfc3339("2025-01-06T14:30:00+01:00");
 
-ProgressRow row(Period period, std::string start = "2025-01-06T08:00:00+01:00") {
+// A row that starts at `start`; with an empty `start`, one without bounds (no birth date).
+ProgressRow row(Period period, std::string_view start = "2025-01-06T08:00:00+01:00") {
   ProgressRow result;
   result.period = period;
-  result.start = std::move(start);
+  if (!start.empty()) {
+    const ZonedMillis at{kZone, *parse_rfc3339_millis(start)};
+    result.bounds = LocalInterval{at, at};
+  }
   return result;
 }
 

@@ -28,62 +28,63 @@ const Style kHighlight{kPalette.highlight};
 const Style kMarker{kBarMarkerColor};
 const Style kWarning{kWarningColor};
 
+// A moment in the tests' zone, as the snapshot carries its times.
+ZonedMillis local(std::string_view rfc3339) {
+  return ZonedMillis{testing::zone(kZone), *parse_rfc3339_millis(rfc3339)};
+}
+
+LocalInterval between(std::string_view start, std::string_view end) {
+  return {local(start), local(end)};
+}
+
 ProgressRow day_row() {
-  return {Period::Day,
-          "Day",
-          std::nullopt,
-          0.3,
-          40320,
-          576,
-          std::nullopt,
-          "2025-06-02T07:00:00+02:00",
-          "2025-06-02T23:00:00+02:00"};
+  return {.period = Period::Day,
+          .title = "Day",
+          .elapsed = 0.3,
+          .remainingSeconds = 40320,
+          .onePercentSeconds = 576,
+          .bounds = between("2025-06-02T07:00:00+02:00", "2025-06-02T23:00:00+02:00")};
 }
 
 ProgressRow week_row() {
-  return {Period::Week,
-          "Week 23",
-          std::nullopt,
-          0.12,
-          532224,
-          6048,
-          std::nullopt,
-          "2025-06-02T00:00:00+02:00",
-          "2025-06-09T00:00:00+02:00"};
+  return {.period = Period::Week,
+          .title = "Week 23",
+          .elapsed = 0.12,
+          .remainingSeconds = 532224,
+          .onePercentSeconds = 6048,
+          .bounds = between("2025-06-02T00:00:00+02:00", "2025-06-09T00:00:00+02:00")};
 }
 
 ProgressRow quarter_row() {
-  return {Period::Quarter,
-          "Q2",
-          "Apr 1 \u2013 Jun 30",
-          0.67,
-          2600000,
-          78624,
-          std::nullopt,
-          "2025-04-01T00:00:00+02:00",
-          "2025-07-01T00:00:00+02:00"};
+  return {.period = Period::Quarter,
+          .title = "Q2",
+          .detail = "Apr 1 \u2013 Jun 30",
+          .elapsed = 0.67,
+          .remainingSeconds = 2600000,
+          .onePercentSeconds = 78624,
+          .bounds = between("2025-04-01T00:00:00+02:00", "2025-07-01T00:00:00+02:00"),
+          .quarter = QuarterDays{testing::ymd(2025, 4, 1), testing::ymd(2025, 6, 30)}};
 }
 
 ProgressRow year_row() {
-  return {Period::Year,
-          "2025",
-          std::nullopt,
-          0.42,
-          18000000,
-          315360,
-          0.5,
-          "2025-01-01T00:00:00+01:00",
-          "2026-01-01T00:00:00+01:00"};
+  return {.period = Period::Year,
+          .title = "2025",
+          .elapsed = 0.42,
+          .remainingSeconds = 18000000,
+          .onePercentSeconds = 315360,
+          .marker = 0.5,
+          .bounds = between("2025-01-01T00:00:00+01:00", "2026-01-01T00:00:00+01:00")};
 }
 
 ProgressRow unconfigured_life_row() {
-  return {Period::Life, "Life", "Not configured", 0.0, 0.0, 0.0, std::nullopt, "", ""};
+  return {.period = Period::Life, .title = "Life", .detail = "Not configured"};
 }
 
 // The sun from 06:10 to 18:40 in a waking day from 07:00 to 23:00: the sunrise lies before the
 // day starts, the sunset 11 h 40 min into its 16 hours.
 SunTimes berlin_sun() {
-  return {"2025-06-02T06:10:00+02:00", "2025-06-02T18:40:00+02:00", 0.0, 700.0 / 960.0};
+  return {local("2025-06-02T06:10:00+02:00"), local("2025-06-02T18:40:00+02:00"), 0.0,
+          700.0 / 960.0};
 }
 
 CalendarEvent planning_event() {
@@ -352,9 +353,14 @@ TEST(MainView, WideHeadingOnlyWhenEverythingFits) {
 
 TEST(MainView, LifeRowWithDetail) {
   Scene scene;
-  scene.snapshot.rows = {ProgressRow{Period::Life, "Life", "age 40.1 of 84", 0.477, 1.385e9, 2.65e7,
-                                     std::nullopt, "1985-04-20T00:00:00+02:00",
-                                     "2069-04-20T00:00:00+02:00"}};
+  scene.snapshot.rows = {
+      ProgressRow{.period = Period::Life,
+                  .title = "Life",
+                  .detail = "age 40.1 of 84",
+                  .elapsed = 0.477,
+                  .remainingSeconds = 1.385e9,
+                  .onePercentSeconds = 2.65e7,
+                  .bounds = between("1985-04-20T00:00:00+02:00", "2069-04-20T00:00:00+02:00")}};
   scene.settings.macOS.precision = 0;
   const Buffer buffer = scene.draw(76, 28);
   EXPECT_EQ(block_rows(buffer)[0],
@@ -398,19 +404,6 @@ TEST(MainView, FoldedRowShowsOnlyItsHeading) {
                 spaced("▶ ▸ Day  11h 12m left", 20, "1% = 9.6 min  30.0%"),
                 spaced("  ▸ Week 23  6.2 days left", 14, "1% = 1h 41m  12.0% ★"),
             }));
-}
-
-TEST(MainView, DayLinesLeftOutWhenTimesDoNotRead) {
-  Scene scene;
-  ProgressRow row = day_row();
-  row.end = "23:00";
-  scene.snapshot.rows = {row};
-  scene.snapshot.sun = berlin_sun();
-  scene.snapshot.sun->sunset = "";
-  scene.snapshot.sun->sunriseFraction = 0.25;
-  scene.snapshot.sun->sunsetFraction = 0.75;
-  const Rows rows = block_rows(scene.draw(22, 28));
-  EXPECT_EQ(rows, (Rows{"▶ ▾ Day  30.0% ★", "█████░░░░░░░░░░░", "", "····────────····"}));
 }
 
 TEST(MainView, EventBlock) {

@@ -17,6 +17,7 @@ namespace glimra {
 struct LocalInterval {
   ZonedMillis start;
   ZonedMillis end;
+  bool operator==(const LocalInterval&) const = default;
 };
 
 // The instant at which the wall clock of `zone` shows `day` at `time_of_day` (0 to 1439

@@ -11,8 +11,8 @@
 #include <date/date.h>
 
 #include "glimra/calendar.h"
+#include "glimra/progress_row.h"
 #include "glimra/settings.h"
-#include "glimra/snapshot.h"
 
 namespace glimra {
 
