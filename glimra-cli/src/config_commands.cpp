@@ -102,9 +102,9 @@ std::string allowed_texts() {
   if (entries.size() == 2) return fmt::format("{} or {}", entries[0].text, entries[1].text);
   std::string texts;
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) texts += ", ";
     if (i + 1 == entries.size()) texts += "or ";
     texts += entries[i].text;
-    if (i + 1 < entries.size()) texts += ", ";
   }
   return texts;
 }
