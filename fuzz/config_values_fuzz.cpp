@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "commands/config_commands.h"
 #include "glimra/config_values.h"
@@ -20,25 +21,15 @@ namespace {
 
 using namespace glimra;
 
-constexpr std::array<std::string_view, 19> kKeys{"day.start",
-                                                 "day.end",
-                                                 "week.startsOn",
-                                                 "quarter.cycle",
-                                                 "solar.enabled",
-                                                 "solar.latitude",
-                                                 "solar.longitude",
-                                                 "life.birthDate",
-                                                 "life.country",
-                                                 "life.expectancyYears",
-                                                 "visible",
-                                                 "macOS.accent",
-                                                 "macOS.precision",
-                                                 "macOS.showRemaining",
-                                                 "macOS.statusItemSource",
-                                                 "tui.theme",
-                                                 "tui.motion",
-                                                 "awareness.thresholdMinutes",
-                                                 "timeZone"};
+// Every key `config set` takes, and one it refuses.
+const std::vector<std::string>& fuzzed_keys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> keys = config_set_keys();
+    keys.emplace_back("timeZone");
+    return keys;
+  }();
+  return keys;
+}
 
 void check_boolean(std::string_view text) {
   const auto value = parse_boolean(text);
@@ -172,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_optional_float(text);
       break;
     default:
-      check_apply(kKeys[(choice / 8) % kKeys.size()], text);
+      check_apply(fuzzed_keys()[(choice / 8) % fuzzed_keys().size()], text);
       break;
   }
   return 0;

@@ -33,8 +33,8 @@ bool has_duplicates(const std::vector<T>& items) {
 }
 
 template <std::size_t N>
-bool is_one_of(std::string_view text, const std::array<std::string_view, N>& names) {
-  return std::find(names.begin(), names.end(), text) != names.end();
+bool is_one_of(std::string_view text, const std::array<NamedText, N>& names) {
+  return std::ranges::find(names, text, &NamedText::text) != names.end();
 }
 
 bool is_valid_check(const InteractionCheck& check) {
@@ -131,7 +131,7 @@ std::expected<void, std::string> validate_settings(const Settings& settings) {
     return fail("life.birthDate must use YYYY-MM-DD");
   }
   if (has_duplicates(settings.visible)) return fail("visible must not contain duplicate periods");
-  if (!is_one_of(settings.macOS.accent, kAccentNames)) return fail("macOS.accent is not supported");
+  if (!is_one_of(settings.macOS.accent, kAccents)) return fail("macOS.accent is not supported");
   if (!enum_from_text<Period>(settings.macOS.statusItemSource)) {
     return fail("macOS.statusItemSource is not a known progress source");
   }

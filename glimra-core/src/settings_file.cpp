@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "glimra/json_text.h"
-#include "settings_keys.h"
+#include "glimra/settings_schema.h"
 
 namespace glimra {
 namespace {
@@ -23,60 +23,61 @@ using Status = std::expected<void, std::string>;
 
 using OrderedJson = nlohmann::ordered_json;
 
+// Each record key by key in the schema's order; ordered_json keeps insertion order.
+template <settings_schema::Record Record>
+OrderedJson json_of(const Record& record);
+
+OrderedJson json_of(const std::string& text) { return text; }
+OrderedJson json_of(bool value) { return value; }
+OrderedJson json_of(double value) { return value; }
+
+template <typename Unsigned>
+  requires std::is_unsigned_v<Unsigned> && (!std::is_same_v<Unsigned, bool>)
+OrderedJson json_of(Unsigned value) {
+  return static_cast<std::uint64_t>(value);
+}
+
+template <typename Enum>
+  requires std::is_enum_v<Enum>
+OrderedJson json_of(Enum value) {
+  return to_text(value);
+}
+
+// An absent value keeps its key, written null.
 template <typename T>
-OrderedJson nullable(const std::optional<T>& value) {
+OrderedJson json_of(const std::optional<T>& value) {
   if (!value) return nullptr;
-  return *value;
+  return json_of(*value);
 }
 
-OrderedJson check_document(const InteractionCheck& check) {
-  return {
-      {"timestamp", check.timestamp},
-      {"source", check.source},
-      {"appName", nullable(check.appName)},
-      {"bundleIdentifier", nullable(check.bundleIdentifier)},
-  };
+template <typename Element>
+OrderedJson json_of(const std::vector<Element>& elements) {
+  OrderedJson array = OrderedJson::array();
+  for (const Element& element : elements) array.push_back(json_of(element));
+  return array;
 }
 
-// Members in the order the file lists them; ordered_json keeps insertion order.
-OrderedJson settings_document(const Settings& settings) {
-  OrderedJson visible = OrderedJson::array();
-  for (Period period : settings.visible) visible.push_back(to_text(period));
-  OrderedJson checks = OrderedJson::array();
-  for (const InteractionCheck& check : settings.awareness.checks) {
-    checks.push_back(check_document(check));
+// One key of the schema: its name and how to write it.
+template <typename Record>
+struct FieldWriter {
+  std::string_view key;
+  OrderedJson (*write)(const Record&);
+};
+
+struct MakeFieldWriter {
+  template <auto member, settings_schema::KeyTraits = settings_schema::KeyTraits{}>
+  static constexpr auto field(std::string_view key) {
+    using Record = settings_schema::RecordOf<member>;
+    return FieldWriter<Record>{key, [](const Record& record) { return json_of(record.*member); }};
   }
+};
 
-  const auto& solar = settings.solar;
-  const auto& life = settings.life;
-  const auto& mac = settings.macOS;
-  const auto& awareness = settings.awareness;
-  return {
-      {"version", settings.version},
-      {"timeZone", settings.timeZone},
-      {"day", {{"start", settings.day.start}, {"end", settings.day.end}}},
-      {"week", {{"startsOn", to_text(settings.week.startsOn)}}},
-      {"quarter", {{"cycle", to_text(settings.quarter.cycle)}}},
-      {"solar",
-       {{"enabled", solar.enabled},
-        {"latitude", nullable(solar.latitude)},
-        {"longitude", nullable(solar.longitude)}}},
-      {"life",
-       {{"birthDate", nullable(life.birthDate)},
-        {"country", life.country},
-        {"expectancyYears", life.expectancyYears}}},
-      {"visible", std::move(visible)},
-      {"macOS",
-       {{"accent", mac.accent},
-        {"precision", static_cast<unsigned>(mac.precision)},
-        {"showRemaining", mac.showRemaining},
-        {"statusItemSource", mac.statusItemSource}}},
-      {"tui", {{"theme", to_text(settings.tui.theme)}, {"motion", to_text(settings.tui.motion)}}},
-      {"awareness",
-       {{"thresholdMinutes", awareness.thresholdMinutes},
-        {"collapsedSources", awareness.collapsedSources},
-        {"checks", std::move(checks)}}},
-  };
+template <settings_schema::Record Record>
+OrderedJson json_of(const Record& record) {
+  static constexpr auto kWriters = settings_schema::Keys<Record>::template list<MakeFieldWriter>();
+  OrderedJson object = OrderedJson::object();
+  for (const auto& [key, write] : kWriters) object[std::string(key)] = write(record);
+  return object;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -85,7 +86,7 @@ OrderedJson settings_document(const Settings& settings) {
 
 bool is_counter_key(const Json& value) {
   return value.is_string() &&
-         value.get_ref<const std::string&>().starts_with(settings_keys::kLegacyRowKeyPrefix);
+         value.get_ref<const std::string&>().starts_with(settings_schema::kLegacyRowKeyPrefix);
 }
 
 // The member `key` of `object` when `object` is an object that has it, else nothing.
@@ -241,9 +242,15 @@ Status read_value(Json& value, const KeyPath& at, Unsigned& out) {
   return expected(at, fmt::format("an integer from 0 to {}{}", kMax, form), value);
 }
 
+// In declaration order, not the order glimra offers the values in.
 template <typename Enum>
 std::string enum_choices() {
-  return fmt::format("one of {}", fmt::join(EnumTexts<Enum>::texts, ", "));
+  std::string texts;
+  for (Enum value : all_values<Enum>()) {
+    if (!texts.empty()) texts += ", ";
+    texts += to_text(value);
+  }
+  return "one of " + texts;
 }
 
 template <typename Enum>
@@ -291,16 +298,16 @@ struct Field {
   bool required = false;
 };
 
-// The Field of one key of settings_keys.h.
+// The Field of one key of the schema.
 struct MakeField {
-  template <auto member>
-  static constexpr auto field(std::string_view key, bool required) {
-    using Record = settings_keys::RecordOf<member>;
+  template <auto member, settings_schema::KeyTraits traits = settings_schema::KeyTraits{}>
+  static constexpr auto field(std::string_view key) {
+    using Record = settings_schema::RecordOf<member>;
     return Field<Record>{key,
                          [](Json& value, const KeyPath& at, Record& record) {
                            return read_value(value, at, record.*member);
                          },
-                         required};
+                         traits.required};
   }
 };
 
@@ -339,13 +346,13 @@ Status read_record(Json& value, const KeyPath& at, Record& out,
   return {};
 }
 
-template <settings_keys::Record Record>
+template <settings_schema::Record Record>
 Status read_value(Json& value, const KeyPath& at, Record& out) {
-  static constexpr auto kFields = settings_keys::Keys<Record>::template list<MakeField>();
+  static constexpr auto kFields = settings_schema::Keys<Record>::template list<MakeField>();
   return read_record(value, at, out, kFields);
 }
 
-constexpr auto kSettingsFields = settings_keys::Keys<Settings>::list<MakeField>();
+constexpr auto kSettingsFields = settings_schema::Keys<Settings>::list<MakeField>();
 
 // The JSON reader's own description, without its "[json.exception.parse_error.101] " tag.
 std::string parser_detail(const Json::exception& error) {
@@ -368,7 +375,7 @@ std::expected<Json, std::string> parse_document(std::string_view text) {
 }  // namespace
 
 std::string encode_settings(const Settings& settings) {
-  std::string text = to_pretty_json_text(settings_document(settings));
+  std::string text = to_pretty_json_text(json_of(settings));
   text += '\n';
   return text;
 }

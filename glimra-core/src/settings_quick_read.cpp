@@ -11,15 +11,15 @@
 
 #include "glimra/settings_file.h"
 #include "json_cursor.h"
-#include "settings_keys.h"
+#include "glimra/settings_schema.h"
 
 namespace glimra {
 namespace {
 
-using settings_keys::kLegacyRowKeyPrefix;
+using settings_schema::kLegacyRowKeyPrefix;
 
 // The records, declared before the templates that reach them through their members.
-template <settings_keys::Record Record>
+template <settings_schema::Record Record>
 bool read_value(JsonCursor& cursor, Record& out);
 
 bool starts_value(JsonCursor& cursor, char first) {
@@ -113,14 +113,14 @@ struct Field {
   bool required = false;
 };
 
-// The Field of one key of settings_keys.h.
+// The Field of one key of the schema.
 struct MakeField {
-  template <auto member>
-  static constexpr auto field(std::string_view key, bool required) {
-    using Record = settings_keys::RecordOf<member>;
+  template <auto member, settings_schema::KeyTraits traits = settings_schema::KeyTraits{}>
+  static constexpr auto field(std::string_view key) {
+    using Record = settings_schema::RecordOf<member>;
     return Field<Record>{
         key, [](JsonCursor& cursor, Record& record) { return read_value(cursor, record.*member); },
-        required};
+        traits.required};
   }
 };
 
@@ -162,13 +162,13 @@ bool read_record(JsonCursor& cursor, Record& out, const std::array<Field<Record>
   return read_record(cursor, out, fields, seen);
 }
 
-template <settings_keys::Record Record>
+template <settings_schema::Record Record>
 bool read_value(JsonCursor& cursor, Record& out) {
-  static constexpr auto kFields = settings_keys::Keys<Record>::template list<MakeField>();
+  static constexpr auto kFields = settings_schema::Keys<Record>::template list<MakeField>();
   return read_record(cursor, out, kFields);
 }
 
-constexpr auto kSettingsFields = settings_keys::Keys<Settings>::list<MakeField>();
+constexpr auto kSettingsFields = settings_schema::Keys<Settings>::list<MakeField>();
 constexpr std::size_t kAwarenessIndex = kSettingsFields.size() - 1;
 
 // Row keys of an earlier layout, which the full reader clears away.

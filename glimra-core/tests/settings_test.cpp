@@ -166,5 +166,21 @@ TEST(EnumTexts, RoundTripAndMatchExactly) {
   EXPECT_FALSE(enum_from_text<Period>("Day"));
 }
 
+// The tables list the values in the order glimra offers them, which for the themes is not the
+// declaration order; texts and names still belong to their value.
+TEST(EnumTables, OfferedOrderAndNames) {
+  std::vector<std::string_view> themes;
+  for (const auto& entry : enum_entries<Theme>()) themes.push_back(entry.text);
+  EXPECT_EQ(themes, (std::vector<std::string_view>{"auto", "glimra", "color", "catppuccin",
+                                                   "tokyoNight", "gruvbox", "monochrome"}));
+  EXPECT_EQ(to_text(Theme::Color), "color");
+  EXPECT_EQ(to_text(Theme::Glimra), "glimra");
+  EXPECT_EQ(display_name(Theme::TokyoNight), "Tokyo Night");
+  EXPECT_EQ(display_name(QuarterCycle::JapanFiscal), "Japan fiscal");
+  EXPECT_EQ(display_name(Period::Day), "Waking day");
+  EXPECT_EQ(display_name(Motion::Reduced), "Reduced");
+  EXPECT_EQ(enum_from_text<Theme>("glimra"), Theme::Glimra);
+}
+
 }  // namespace
 }  // namespace glimra

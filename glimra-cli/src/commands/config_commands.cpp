@@ -8,6 +8,7 @@
 #include "glimra/config_values.h"
 #include "glimra/config_store.h"
 #include "glimra/settings_file.h"
+#include "glimra/settings_schema.h"
 #include "glimra/utf8.h"
 #include "system/process.h"
 
@@ -50,16 +51,21 @@ std::optional<std::string> unicode_variable(const Environment& environment, std:
   return value;
 }
 
-Result set_text(std::string& field, std::string_view value) {
+// The readers of `config set` values, one per type of setting. Texts are stored as given,
+// surrounding spaces included, and left to validation.
+Result read_into(std::string& field, std::string_view /*key*/, std::string_view value) {
   field = value;
   return {};
 }
 
-template <typename Enum>
-Result set_enum(Enum& field, std::string_view value, std::string_view message) {
-  const auto parsed = enum_from_text<Enum>(value);
-  if (!parsed) return std::unexpected(std::string{message});
-  field = *parsed;
+// Empty text or "null" for no value.
+Result read_into(std::optional<std::string>& field, std::string_view /*key*/,
+                 std::string_view value) {
+  if (value.empty() || value == "null") {
+    field.reset();
+  } else {
+    field = std::string{value};
+  }
   return {};
 }
 
@@ -68,6 +74,77 @@ Result set_from(T& field, std::expected<T, std::string> parsed) {
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   field = *std::move(parsed);
   return {};
+}
+
+Result read_into(bool& field, std::string_view /*key*/, std::string_view value) {
+  return set_from(field, parse_boolean(value));
+}
+Result read_into(double& field, std::string_view /*key*/, std::string_view value) {
+  return set_from(field, parse_float(value));
+}
+Result read_into(std::optional<double>& field, std::string_view /*key*/, std::string_view value) {
+  return set_from(field, parse_optional_float(value));
+}
+Result read_into(std::uint8_t& field, std::string_view /*key*/, std::string_view value) {
+  return set_from(field, parse_u8(value));
+}
+Result read_into(std::uint16_t& field, std::string_view /*key*/, std::string_view value) {
+  return set_from(field, parse_u16(value));
+}
+Result read_into(std::vector<Period>& field, std::string_view /*key*/, std::string_view value) {
+  return set_from(field, parse_period_list(value));
+}
+
+// "monday or sunday", "full, reduced, or off": the texts in the order glimra offers them.
+template <typename Enum>
+std::string allowed_texts() {
+  const auto entries = enum_entries<Enum>();
+  if (entries.size() == 2) return fmt::format("{} or {}", entries[0].text, entries[1].text);
+  std::string texts;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) texts += ", ";
+    if (i + 1 == entries.size()) texts += "or ";
+    texts += entries[i].text;
+  }
+  return texts;
+}
+
+template <typename Enum>
+  requires std::is_enum_v<Enum>
+Result read_into(Enum& field, std::string_view key, std::string_view value) {
+  const auto parsed = enum_from_text<Enum>(value);
+  if (!parsed) return std::unexpected(fmt::format("{} must be {}", key, allowed_texts<Enum>()));
+  field = *parsed;
+  return {};
+}
+
+struct SettableKey {
+  std::string key;
+  Result (*apply)(Settings& settings, std::string_view key, std::string_view value);
+};
+
+// The keys of the schema that `config set` changes, in the file's order, and solar.location
+// before the two coordinates it sets at once.
+const std::vector<SettableKey>& settable_keys() {
+  static const std::vector<SettableKey> keys = [] {
+    std::vector<SettableKey> keys;
+    settings_schema::for_each_setting([&]<typename Setting>(Setting, const std::string& dotted) {
+      if constexpr (Setting::kTraits.settable) {
+        if (dotted == "solar.latitude") {
+          keys.push_back({"solar.location", [](Settings& settings, std::string_view,
+                                               std::string_view value) {
+                            return set_location(settings.solar, value);
+                          }});
+        }
+        keys.push_back({dotted, [](Settings& settings, std::string_view key,
+                                   std::string_view value) {
+                          return read_into(Setting::in(settings), key, value);
+                        }});
+      }
+    });
+    return keys;
+  }();
+  return keys;
 }
 
 }  // namespace
@@ -117,50 +194,15 @@ Result config_edit(const std::filesystem::path& path, const Environment& environ
   return {};
 }
 
+std::vector<std::string> config_set_keys() {
+  std::vector<std::string> keys;
+  for (const SettableKey& settable : settable_keys()) keys.push_back(settable.key);
+  return keys;
+}
+
 Result apply_setting(Settings& settings, std::string_view key, std::string_view value) {
-  if (key == "day.start") return set_text(settings.day.start, value);
-  if (key == "day.end") return set_text(settings.day.end, value);
-  if (key == "week.startsOn") {
-    return set_enum(settings.week.startsOn, value, "week.startsOn must be monday or sunday");
-  }
-  if (key == "quarter.cycle") {
-    return set_enum(settings.quarter.cycle, value, "quarter.cycle must be calendar or japanFiscal");
-  }
-  if (key == "solar.enabled") return set_from(settings.solar.enabled, parse_boolean(value));
-  if (key == "solar.latitude") return set_from(settings.solar.latitude, parse_optional_float(value));
-  if (key == "solar.longitude") {
-    return set_from(settings.solar.longitude, parse_optional_float(value));
-  }
-  if (key == "solar.location") return set_location(settings.solar, value);
-  if (key == "life.birthDate") {
-    if (value.empty() || value == "null") {
-      settings.life.birthDate.reset();
-    } else {
-      settings.life.birthDate = std::string{value};
-    }
-    return {};
-  }
-  if (key == "life.country") return set_text(settings.life.country, value);
-  if (key == "life.expectancyYears") {
-    return set_from(settings.life.expectancyYears, parse_float(value));
-  }
-  if (key == "visible") return set_from(settings.visible, parse_period_list(value));
-  if (key == "macOS.accent") return set_text(settings.macOS.accent, value);
-  if (key == "macOS.precision") return set_from(settings.macOS.precision, parse_u8(value));
-  if (key == "macOS.showRemaining") {
-    return set_from(settings.macOS.showRemaining, parse_boolean(value));
-  }
-  if (key == "macOS.statusItemSource") return set_text(settings.macOS.statusItemSource, value);
-  if (key == "tui.theme") {
-    return set_enum(settings.tui.theme, value,
-                    "tui.theme must be auto, glimra, color, catppuccin, tokyoNight, gruvbox, or "
-                    "monochrome");
-  }
-  if (key == "tui.motion") {
-    return set_enum(settings.tui.motion, value, "tui.motion must be full, reduced, or off");
-  }
-  if (key == "awareness.thresholdMinutes") {
-    return set_from(settings.awareness.thresholdMinutes, parse_u16(value));
+  for (const SettableKey& settable : settable_keys()) {
+    if (settable.key == key) return settable.apply(settings, key, value);
   }
   return std::unexpected(fmt::format("unsupported setting {}", key));
 }

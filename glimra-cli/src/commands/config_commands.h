@@ -28,6 +28,9 @@ std::expected<void, std::string> config_set(const std::filesystem::path& path,
 std::expected<std::vector<std::string>, std::string> editor_words(const Environment& environment,
                                                                   Platform platform);
 
+// The dotted keys `config set` takes ("day.start", "solar.location"), in the order of the file.
+std::vector<std::string> config_set_keys();
+
 // Reads `value` the way the key wants it and stores it in `settings`. Fails with the key's own
 // message, or "unsupported setting {key}". Validation is the caller's.
 std::expected<void, std::string> apply_setting(Settings& settings, std::string_view key,

@@ -16,15 +16,29 @@
 namespace glimra::tui {
 namespace {
 
-constexpr std::array<PickerOption, 2> kWeekStartOptions{{
-    {"Monday", "monday", std::nullopt},
-    {"Sunday", "sunday", std::nullopt},
-}};
+// The options of an enumeration's row: its names and texts, in the order of its table.
+template <typename Enum>
+constexpr auto enum_options() {
+  const auto entries = enum_entries<Enum>();
+  std::array<PickerOption, EnumTable<Enum>::entries.size()> options{};
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    options[i] = {entries[i].name, entries[i].text, std::nullopt};
+  }
+  return options;
+}
 
-constexpr std::array<PickerOption, 2> kQuarterCycleOptions{{
-    {"Calendar", "calendar", std::nullopt},
-    {"Japan fiscal", "japanFiscal", std::nullopt},
-}};
+constexpr auto kWeekStartOptions = enum_options<WeekStart>();
+constexpr auto kQuarterCycleOptions = enum_options<QuarterCycle>();
+constexpr auto kThemeOptions = enum_options<Theme>();
+constexpr auto kMotionOptions = enum_options<Motion>();
+
+constexpr auto kAccentOptions = [] {
+  std::array<PickerOption, kAccents.size()> options{};
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    options[i] = {kAccents[i].name, kAccents[i].text, std::nullopt};
+  }
+  return options;
+}();
 
 constexpr auto kCountryOptions = [] {
   std::array<PickerOption, kLifeExpectancyPresets.size()> options{};
@@ -45,32 +59,6 @@ constexpr std::array<PickerOption, 4> kPrecisionOptions{{
     {"1", "1", std::nullopt},
     {"2", "2", std::nullopt},
     {"3", "3", std::nullopt},
-}};
-
-constexpr std::array<PickerOption, 7> kAccentOptions{{
-    {"Glimra", "glimra", std::nullopt},
-    {"System", "system", std::nullopt},
-    {"Orange", "orange", std::nullopt},
-    {"Blue", "blue", std::nullopt},
-    {"Green", "green", std::nullopt},
-    {"Purple", "purple", std::nullopt},
-    {"Monochrome", "monochrome", std::nullopt},
-}};
-
-constexpr std::array<PickerOption, 7> kThemeOptions{{
-    {"Auto", "auto", std::nullopt},
-    {"Glimra", "glimra", std::nullopt},
-    {"Color", "color", std::nullopt},
-    {"Catppuccin", "catppuccin", std::nullopt},
-    {"Tokyo Night", "tokyoNight", std::nullopt},
-    {"Gruvbox", "gruvbox", std::nullopt},
-    {"Monochrome", "monochrome", std::nullopt},
-}};
-
-constexpr std::array<PickerOption, 3> kMotionOptions{{
-    {"Full", "full", std::nullopt},
-    {"Reduced", "reduced", std::nullopt},
-    {"Off", "off", std::nullopt},
 }};
 
 constexpr std::uint16_t kMaxWindowWidth = 52;

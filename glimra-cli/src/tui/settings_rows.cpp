@@ -53,27 +53,6 @@ constexpr std::array<RowInfo, kSettingsRowCount> kRowInfo{{
     {"TERMINAL", "Motion"},
 }};
 
-struct SourceName {
-  std::string_view key;
-  std::string_view label;
-};
-
-constexpr std::array<SourceName, 6> kSources{{
-    {"day", "Waking day"},
-    {"week", "Week"},
-    {"month", "Month"},
-    {"quarter", "Quarter"},
-    {"year", "Year"},
-    {"life", "Life"},
-}};
-
-// The arrow keys go through the themes in this order, not in the order of the enumeration.
-constexpr std::array<Theme, 7> kThemeSteps{Theme::Auto,       Theme::Glimra,     Theme::Color,
-                                           Theme::Catppuccin, Theme::TokyoNight, Theme::Gruvbox,
-                                           Theme::Monochrome};
-
-constexpr std::array<Motion, 3> kMotionSteps{Motion::Full, Motion::Reduced, Motion::Off};
-
 std::optional<Period> visible_period(SettingsRow row) {
   switch (row) {
     case SettingsRow::Day:
@@ -109,6 +88,12 @@ const auto& stepped_entry(const List& list, const Value& current, int direction,
   return list[static_cast<std::size_t>(next)];
 }
 
+// The neighbour of an enumeration's value in the order the table offers them.
+template <typename Enum>
+Enum stepped_value(Enum current, int direction) {
+  return stepped_entry(enum_entries<Enum>(), current, direction, &EnumEntry<Enum>::value).value;
+}
+
 std::optional<int> parse_signed_whole(std::string_view text) {
   // from_chars reads a minus sign but not a plus sign.
   if (text.starts_with('+')) {
@@ -130,9 +115,9 @@ void toggle_visible(std::vector<Period>& visible, Period period) {
   std::ranges::sort(visible);
 }
 
+// A stored source that names no period shows as the first.
 std::string source_label(std::string_view key) {
-  const auto found = std::ranges::find(kSources, key, &SourceName::key);
-  return std::string(found == kSources.end() ? kSources.front().label : found->label);
+  return std::string(display_name(enum_from_text<Period>(key).value_or(Period::Day)));
 }
 
 std::string location_text(const SolarSettings& solar) {
@@ -162,38 +147,6 @@ std::string_view row_section(SettingsRow row) { return kRowInfo[row_index(row)].
 
 std::string_view row_label(SettingsRow row) { return kRowInfo[row_index(row)].label; }
 
-std::string_view motion_name(Motion motion) {
-  switch (motion) {
-    case Motion::Full:
-      return "Full";
-    case Motion::Reduced:
-      return "Reduced";
-    case Motion::Off:
-      return "Off";
-  }
-  return "Full";
-}
-
-std::string_view theme_name(Theme theme) {
-  switch (theme) {
-    case Theme::Auto:
-      return "Auto";
-    case Theme::Color:
-      return "Color";
-    case Theme::Catppuccin:
-      return "Catppuccin";
-    case Theme::TokyoNight:
-      return "Tokyo Night";
-    case Theme::Gruvbox:
-      return "Gruvbox";
-    case Theme::Glimra:
-      return "Glimra";
-    case Theme::Monochrome:
-      return "Monochrome";
-  }
-  return "Auto";
-}
-
 std::string row_value_text(SettingsRow row, const Settings& settings) {
   if (const auto period = visible_period(row)) {
     return std::string(
@@ -201,9 +154,9 @@ std::string row_value_text(SettingsRow row, const Settings& settings) {
   }
   switch (row) {
     case SettingsRow::WeekStartsOn:
-      return settings.week.startsOn == WeekStart::Monday ? "Monday" : "Sunday";
+      return std::string(display_name(settings.week.startsOn));
     case SettingsRow::QuarterCycle:
-      return settings.quarter.cycle == QuarterCycle::Calendar ? "Calendar" : "Japan fiscal";
+      return std::string(display_name(settings.quarter.cycle));
     case SettingsRow::DayStart:
       return settings.day.start;
     case SettingsRow::DayEnd:
@@ -231,9 +184,9 @@ std::string row_value_text(SettingsRow row, const Settings& settings) {
     case SettingsRow::CheckHistory:
       return fmt::format("{} checks · Enter to clear", settings.awareness.checks.size());
     case SettingsRow::Theme:
-      return std::string(theme_name(settings.tui.theme));
+      return std::string(display_name(settings.tui.theme));
     case SettingsRow::Motion:
-      return std::string(motion_name(settings.tui.motion));
+      return std::string(display_name(settings.tui.motion));
     default:
       return {};
   }
@@ -297,13 +250,10 @@ std::expected<Settings, std::string> step_setting(SettingsRow row, const Setting
   }
   switch (row) {
     case SettingsRow::WeekStartsOn:
-      changed.week.startsOn =
-          changed.week.startsOn == WeekStart::Monday ? WeekStart::Sunday : WeekStart::Monday;
+      changed.week.startsOn = stepped_value(changed.week.startsOn, direction);
       break;
     case SettingsRow::QuarterCycle:
-      changed.quarter.cycle = changed.quarter.cycle == QuarterCycle::Calendar
-                                  ? QuarterCycle::JapanFiscal
-                                  : QuarterCycle::Calendar;
+      changed.quarter.cycle = stepped_value(changed.quarter.cycle, direction);
       break;
     case SettingsRow::DayStart:
     case SettingsRow::DayEnd: {
@@ -335,12 +285,14 @@ std::expected<Settings, std::string> step_setting(SettingsRow row, const Setting
       break;
     }
     case SettingsRow::Accent:
-      changed.macOS.accent =
-          std::string(stepped_entry(kAccentNames, changed.macOS.accent, direction));
+      changed.macOS.accent = std::string(
+          stepped_entry(kAccents, changed.macOS.accent, direction, &NamedText::text).text);
       break;
     case SettingsRow::MenuBarSource:
       changed.macOS.statusItemSource = std::string(
-          stepped_entry(kSources, changed.macOS.statusItemSource, direction, &SourceName::key).key);
+          stepped_entry(enum_entries<Period>(), changed.macOS.statusItemSource, direction,
+                        &EnumEntry<Period>::text)
+              .text);
       break;
     case SettingsRow::ReminderAfter:
       changed.awareness.thresholdMinutes = static_cast<std::uint16_t>(
@@ -348,10 +300,10 @@ std::expected<Settings, std::string> step_setting(SettingsRow row, const Setting
                      kMaxReminder));
       break;
     case SettingsRow::Theme:
-      changed.tui.theme = stepped_entry(kThemeSteps, changed.tui.theme, direction);
+      changed.tui.theme = stepped_value(changed.tui.theme, direction);
       break;
     case SettingsRow::Motion:
-      changed.tui.motion = stepped_entry(kMotionSteps, changed.tui.motion, direction);
+      changed.tui.motion = stepped_value(changed.tui.motion, direction);
       break;
     default:
       break;

@@ -84,9 +84,4 @@ std::expected<Settings, std::string> step_setting(SettingsRow row, const Setting
 // sign; messages "Invalid time", "Invalid hour", "Invalid minute".
 std::expected<std::string, std::string> shifted_wall_time(std::string_view text, int minutes);
 
-// The names the settings screen shows for the terminal themes ("Tokyo Night") and the motion
-// levels ("Reduced").
-std::string_view theme_name(Theme theme);
-std::string_view motion_name(Motion motion);
-
 }  // namespace glimra::tui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 
 #include "glimra/settings_file.h"
@@ -320,6 +322,34 @@ TEST(SettingsScreenKeys, PickerOpensOnTheCurrentValue) {
                                                     "Monochrome"}));
   EXPECT_EQ(picker_label(SettingsRow::Day), "option");
   EXPECT_EQ(picker_label(SettingsRow::Country), "Country");
+}
+
+// Every picker's options, label and value, in the order the window lists them.
+TEST(SettingsScreenKeys, PickerOptionsOfEveryRow) {
+  using R = SettingsRow;
+  const std::vector<std::pair<SettingsRow, std::string>> cases{
+      {R::WeekStartsOn, "Monday/monday Sunday/sunday"},
+      {R::QuarterCycle, "Calendar/calendar Japan fiscal/japanFiscal"},
+      {R::Display, "Elapsed/elapsed Remaining/remaining"},
+      {R::DecimalPlaces, "0/0 1/1 2/2 3/3"},
+      {R::Accent,
+       "Glimra/glimra System/system Orange/orange Blue/blue Green/green Purple/purple "
+       "Monochrome/monochrome"},
+      {R::Theme,
+       "Auto/auto Glimra/glimra Color/color Catppuccin/catppuccin Tokyo Night/tokyoNight "
+       "Gruvbox/gruvbox Monochrome/monochrome"},
+      {R::Motion, "Full/full Reduced/reduced Off/off"},
+      {R::MenuBarSource, ""},
+  };
+  for (const auto& [row, expected] : cases) {
+    std::string options;
+    for (const PickerOption& option : picker_options(row)) {
+      if (!options.empty()) options += ' ';
+      options += fmt::format("{}/{}", option.label, option.value);
+      EXPECT_FALSE(option.years);
+    }
+    EXPECT_EQ(options, expected) << row_label(row);
+  }
 }
 
 TEST(SettingsScreenKeys, PickerValuesThatDoNotFit) {

@@ -22,44 +22,101 @@ enum class QuarterCycle { Calendar, JapanFiscal };
 enum class Theme { Auto, Color, Catppuccin, TokyoNight, Gruvbox, Glimra, Monochrome };
 enum class Motion { Full, Reduced, Off };
 
-// The texts of each enumeration, as stored in the settings file, in declaration order.
+// One value of an enumeration: the text the settings file stores and the name the settings
+// screen shows.
 template <typename Enum>
-struct EnumTexts;
+struct EnumEntry {
+  Enum value;
+  std::string_view text;
+  std::string_view name;
+};
+
+// One table per enumeration, in the order glimra offers the values: the pickers and the arrow
+// keys of the settings screen, the refusal of `config set`, the shell completions and the manual
+// page all go through them in this order. The file reader's messages list the texts in
+// declaration order instead.
+template <typename Enum>
+struct EnumTable;
 
 template <>
-struct EnumTexts<Period> {
-  static constexpr std::array<std::string_view, 6> texts{"day",     "week", "month",
-                                                         "quarter", "year", "life"};
+struct EnumTable<Period> {
+  // The names are those of the menu-bar source, the one place a period is shown as a value.
+  static constexpr std::array<EnumEntry<Period>, 6> entries{{
+      {Period::Day, "day", "Waking day"},
+      {Period::Week, "week", "Week"},
+      {Period::Month, "month", "Month"},
+      {Period::Quarter, "quarter", "Quarter"},
+      {Period::Year, "year", "Year"},
+      {Period::Life, "life", "Life"},
+  }};
 };
 template <>
-struct EnumTexts<WeekStart> {
-  static constexpr std::array<std::string_view, 2> texts{"monday", "sunday"};
+struct EnumTable<WeekStart> {
+  static constexpr std::array<EnumEntry<WeekStart>, 2> entries{{
+      {WeekStart::Monday, "monday", "Monday"},
+      {WeekStart::Sunday, "sunday", "Sunday"},
+  }};
 };
 template <>
-struct EnumTexts<QuarterCycle> {
-  static constexpr std::array<std::string_view, 2> texts{"calendar", "japanFiscal"};
+struct EnumTable<QuarterCycle> {
+  static constexpr std::array<EnumEntry<QuarterCycle>, 2> entries{{
+      {QuarterCycle::Calendar, "calendar", "Calendar"},
+      {QuarterCycle::JapanFiscal, "japanFiscal", "Japan fiscal"},
+  }};
 };
 template <>
-struct EnumTexts<Theme> {
-  static constexpr std::array<std::string_view, 7> texts{
-      "auto", "color", "catppuccin", "tokyoNight", "gruvbox", "glimra", "monochrome"};
+struct EnumTable<Theme> {
+  // glimra's own theme right after the automatic choice, not where the enumeration has it.
+  static constexpr std::array<EnumEntry<Theme>, 7> entries{{
+      {Theme::Auto, "auto", "Auto"},
+      {Theme::Glimra, "glimra", "Glimra"},
+      {Theme::Color, "color", "Color"},
+      {Theme::Catppuccin, "catppuccin", "Catppuccin"},
+      {Theme::TokyoNight, "tokyoNight", "Tokyo Night"},
+      {Theme::Gruvbox, "gruvbox", "Gruvbox"},
+      {Theme::Monochrome, "monochrome", "Monochrome"},
+  }};
 };
 template <>
-struct EnumTexts<Motion> {
-  static constexpr std::array<std::string_view, 3> texts{"full", "reduced", "off"};
+struct EnumTable<Motion> {
+  static constexpr std::array<EnumEntry<Motion>, 3> entries{{
+      {Motion::Full, "full", "Full"},
+      {Motion::Reduced, "reduced", "Reduced"},
+      {Motion::Off, "off", "Off"},
+  }};
 };
+
+// The enumeration's values in the order glimra offers them.
+template <typename Enum>
+constexpr std::span<const EnumEntry<Enum>> enum_entries() {
+  return EnumTable<Enum>::entries;
+}
+
+// The table's entry of `value`; every value has one (checked below).
+template <typename Enum>
+constexpr const EnumEntry<Enum>& enum_entry(Enum value) {
+  for (const EnumEntry<Enum>& entry : EnumTable<Enum>::entries) {
+    if (entry.value == value) return entry;
+  }
+  return EnumTable<Enum>::entries.front();
+}
 
 template <typename Enum>
 constexpr std::string_view to_text(Enum value) {
-  return EnumTexts<Enum>::texts[static_cast<std::size_t>(value)];
+  return enum_entry(value).text;
+}
+
+// The name the settings screen shows ("Tokyo Night", "Japan fiscal").
+template <typename Enum>
+constexpr std::string_view display_name(Enum value) {
+  return enum_entry(value).name;
 }
 
 // Exact, case-sensitive match against the enumeration's texts.
 template <typename Enum>
 constexpr std::optional<Enum> enum_from_text(std::string_view text) {
-  const auto& texts = EnumTexts<Enum>::texts;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i] == text) return static_cast<Enum>(i);
+  for (const EnumEntry<Enum>& entry : EnumTable<Enum>::entries) {
+    if (entry.text == text) return entry.value;
   }
   return std::nullopt;
 }
@@ -67,14 +124,45 @@ constexpr std::optional<Enum> enum_from_text(std::string_view text) {
 // Every value of the enumeration, in declaration order.
 template <typename Enum>
 constexpr auto all_values() {
-  std::array<Enum, EnumTexts<Enum>::texts.size()> values{};
+  std::array<Enum, EnumTable<Enum>::entries.size()> values{};
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<Enum>(i);
   return values;
 }
 
-// Accent names of the menu-bar app, in the order it offers them.
-inline constexpr std::array<std::string_view, 7> kAccentNames{
-    "glimra", "system", "orange", "blue", "green", "purple", "monochrome"};
+// Each value of the enumeration exactly once, with a text and a name.
+template <typename Enum>
+consteval bool is_complete_table() {
+  for (Enum value : all_values<Enum>()) {
+    std::size_t found = 0;
+    for (const EnumEntry<Enum>& entry : EnumTable<Enum>::entries) {
+      if (entry.value == value) ++found;
+      if (entry.text.empty() || entry.name.empty()) return false;
+    }
+    if (found != 1) return false;
+  }
+  return true;
+}
+static_assert(is_complete_table<Period>() && is_complete_table<WeekStart>() &&
+              is_complete_table<QuarterCycle>() && is_complete_table<Theme>() &&
+              is_complete_table<Motion>());
+
+// A plain-text setting with a fixed list of texts, each with the name the settings screen shows.
+struct NamedText {
+  std::string_view text;
+  std::string_view name;
+};
+
+// Accents of the menu-bar app, in the order it offers them. `macOS.accent` is text, not an
+// enumeration: a file may hold anything there, and validation accepts only these.
+inline constexpr std::array<NamedText, 7> kAccents{{
+    {"glimra", "Glimra"},
+    {"system", "System"},
+    {"orange", "Orange"},
+    {"blue", "Blue"},
+    {"green", "Green"},
+    {"purple", "Purple"},
+    {"monochrome", "Monochrome"},
+}};
 
 inline constexpr std::size_t kMaxChecks = 500;
 
