@@ -7,17 +7,17 @@
 
 #include "bench_inputs.h"
 #include "glimra/snapshot.h"
-#include "tui/effects.h"
 #include "term/input_decoder.h"
-#include "tui/main_view.h"
 #include "term/renderer.h"
+#include "tui/effects.h"
+#include "tui/main_view.h"
 #include "tui/theme.h"
 
 namespace glimra::bench {
 namespace {
 
-using tui::Buffer;
-using tui::Rect;
+using term::Buffer;
+using term::Rect;
 
 constexpr Rect kScreen{0, 0, 120, 40};
 
@@ -62,7 +62,7 @@ void BM_IdleFrame(benchmark::State& state) {
   MainViewScene scene;
   scene.settings.tui.motion = state.range(0) == 0 ? Motion::Off : Motion::Full;
   tui::MotionEffects effects(scene.settings.tui.motion, scene.palette);
-  tui::Renderer renderer(tui::ColorDepth::TrueColor);
+  term::Renderer renderer(term::ColorDepth::TrueColor);
   const auto frame = [&] {
     Buffer& buffer = renderer.start_frame(kScreen);
     tui::draw_main_view(buffer, kScreen, scene.input());
@@ -84,7 +84,7 @@ BENCHMARK(BM_IdleFrame)->Arg(0)->Arg(1);
 // A frame in which every cell changed, written out in full: the first frame, or a resize.
 void BM_FullRedraw(benchmark::State& state) {
   const MainViewScene scene;
-  tui::Renderer renderer(tui::ColorDepth::TrueColor);
+  term::Renderer renderer(term::ColorDepth::TrueColor);
   std::size_t bytes_written = 0;
   for (auto _ : state) {
     renderer.invalidate();
@@ -109,7 +109,7 @@ void BM_InputDecoder(benchmark::State& state) {
   const std::string burst = key_burst();
   std::int64_t keys = 0;
   for (auto _ : state) {
-    tui::InputDecoder decoder;
+    term::InputDecoder decoder;
     decoder.feed(burst);
     while (const auto key = decoder.next_event()) {
       benchmark::DoNotOptimize(*key);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "commands/config_commands.h"
-#include "glimra/config_values.h"
 #include "fuzz_support.h"
+#include "glimra/config_values.h"
 #include "glimra/settings_file.h"
 #include "glimra/utf8.h"
 

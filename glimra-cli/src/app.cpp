@@ -37,8 +37,8 @@ struct CommandRunner {
     auto settings = record_check_in(path, current_check_in_moment(environment("TERM_PROGRAM")));
     if (!settings) return std::unexpected(settings.error());
     // An internal failure while the screen is set up must give the terminal back first.
-    set_internal_failure_hook(&tui::restore_terminal_in_emergency);
-    auto screen = tui::TerminalScreen::open(tui::color_depth_from_environment(environment));
+    set_internal_failure_hook(&term::restore_terminal_in_emergency);
+    auto screen = term::TerminalScreen::open(term::color_depth_from_environment(environment));
     if (!screen) return std::unexpected(screen.error());
     Result result = tui::run_interactive_view(**screen, path, *std::move(settings), environment);
     if (auto restored = (*screen)->restore(); !restored) return restored;

@@ -10,8 +10,8 @@
 #include <type_traits>
 
 #include "glimra/settings_file.h"
-#include "json_cursor.h"
 #include "glimra/settings_schema.h"
+#include "json_cursor.h"
 
 namespace glimra {
 namespace {

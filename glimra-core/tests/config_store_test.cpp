@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "glimra/settings_file.h"
 #include "fifo_writer.h"
+#include "glimra/settings_file.h"
 #include "temp_folder.h"
 
 namespace glimra {

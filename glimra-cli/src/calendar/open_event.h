@@ -5,8 +5,8 @@
 #include <expected>
 #include <string>
 
-#include "system/process.h"
 #include "system/platform.h"
+#include "system/process.h"
 
 namespace glimra {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fmt/format.h>
 
-#include "glimra/config_values.h"
 #include "glimra/config_store.h"
+#include "glimra/config_values.h"
 #include "glimra/settings_file.h"
 #include "glimra/settings_schema.h"
 #include "glimra/utf8.h"

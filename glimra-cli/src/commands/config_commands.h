@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "system/environment.h"
 #include "glimra/settings.h"
+#include "system/environment.h"
 #include "system/platform.h"
 
 namespace glimra {

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "glimra/duration_text.h"
 #include "calendar/event_source.h"
 #include "glimra/config_store.h"
+#include "glimra/duration_text.h"
 #include "glimra/json_text.h"
 #include "glimra/time_text.h"
 #include "glimra/utf8.h"

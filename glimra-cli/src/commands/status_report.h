@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/arguments.h"
 #include "calendar/calendar_events.h"
-#include "system/environment.h"
+#include "commands/arguments.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
+#include "system/environment.h"
 
 namespace glimra {
 

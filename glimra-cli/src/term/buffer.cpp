@@ -7,11 +7,11 @@
 
 #include "contract_failure.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 std::string describe(Style style) {
-  std::string text = tui::describe(style.fg);
+  std::string text = term::describe(style.fg);
   if (style.bold) text += " bold";
   return text;
 }
@@ -166,4 +166,4 @@ Buffer buffer_from_rows(std::initializer_list<std::string_view> rows) {
   return buffer;
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -17,7 +17,7 @@
 #include "grapheme.h"
 #include "rect.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 struct Cell {
   Symbol symbol{' '};
@@ -88,4 +88,4 @@ void PrintTo(const Buffer& buffer, std::ostream* out);
 // A buffer at (0, 0) as wide as its widest row, with the rows drawn in the default style.
 Buffer buffer_from_rows(std::initializer_list<std::string_view> rows);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

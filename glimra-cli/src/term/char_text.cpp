@@ -3,7 +3,7 @@
 #include "code_point.h"
 #include "text_columns.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -84,4 +84,4 @@ std::string typed_text(const KeyEvent& key) {
   return line;
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -9,7 +9,7 @@
 
 #include "key_event.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 // The UTF-8 bytes of `character`; a value that is no Unicode scalar (a surrogate, or above
 // U+10FFFF) becomes U+FFFD, so the text always stays valid UTF-8.
@@ -31,4 +31,4 @@ bool is_control_character(char32_t character);
 // are commands, and a command the text does not know must not type its letter.
 std::string typed_text(const KeyEvent& key);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -2,7 +2,7 @@
 
 #include <utf8proc.h>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 std::optional<CodePoint> code_point_at(std::string_view text, std::size_t offset) {
   if (offset >= text.size()) return std::nullopt;
@@ -14,4 +14,4 @@ std::optional<CodePoint> code_point_at(std::string_view text, std::size_t offset
   return CodePoint{static_cast<char32_t>(value), static_cast<std::size_t>(length)};
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 struct CodePoint {
   char32_t value;
@@ -18,4 +18,4 @@ struct CodePoint {
 // UTF-8 (cut short, overlong forms, surrogates and values above U+10FFFF included).
 std::optional<CodePoint> code_point_at(std::string_view text, std::size_t offset);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 constexpr std::array<Rgb, 16> kStandardRgb{{
@@ -56,4 +56,4 @@ std::string describe(Color color) {
   return "default";
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 // In SGR order: 30 to 37, then the bright ones 90 to 97.
 enum class NamedColor : std::uint8_t {
@@ -108,4 +108,4 @@ Rgb standard_rgb(NamedColor color);
 // "default", "yellow", "bright-black", "#F2A33A", "#F2A33A/yellow": for test output.
 std::string describe(Color color);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
@@ -74,4 +74,4 @@ NamedColor nearest_named(Rgb rgb) {
   return static_cast<NamedColor>(best);
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -10,7 +10,7 @@
 
 #include "color.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 enum class ColorDepth : std::uint8_t {
   None,       // no colour sequences at all
@@ -40,4 +40,4 @@ std::uint8_t nearest_xterm256(Rgb rgb);
 // The nearest of the sixteen standard colours, by their usual xterm values.
 NamedColor nearest_named(Rgb rgb);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

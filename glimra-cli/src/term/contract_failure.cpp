@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 std::atomic<ContractFailureHook> failure_hook{nullptr};
 }
@@ -17,4 +17,4 @@ void contract_failure(std::string_view text) {
   std::abort();
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 // Runs before the text is written; TerminalScreen installs its emergency restore here.
 using ContractFailureHook = void (*)();
@@ -14,4 +14,4 @@ void set_contract_failure_hook(ContractFailureHook hook);
 
 [[noreturn]] void contract_failure(std::string_view text);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -6,7 +6,7 @@
 
 #include "code_point.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -95,4 +95,4 @@ std::optional<Grapheme> GraphemeReader::next() {
   return grapheme;
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

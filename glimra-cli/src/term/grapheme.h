@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 // The UTF-8 text of one cell, kept inline so that a frame of cells needs no allocation per
 // cell. Clusters longer than the capacity keep the code points that fit, which still starts
@@ -68,4 +68,4 @@ class GraphemeReader {
   CodePoint cached_;  // the last code point looked up: bars and rules repeat one character
 };
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -5,7 +5,7 @@
 
 #include "code_point.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -357,4 +357,4 @@ std::optional<KeyEvent> InputDecoder::next_event() {
   return event;
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

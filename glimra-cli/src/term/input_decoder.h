@@ -13,7 +13,7 @@
 
 #include "key_event.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 enum class DecodeStatus : std::uint8_t {
   Complete,  // `event` is a key; `length` bytes were used
@@ -70,4 +70,4 @@ class InputDecoder {
   std::deque<KeyEvent> events_;
 };
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 constexpr std::array<std::string_view, 17> kCodeNames{
@@ -42,4 +42,4 @@ std::string describe(const KeyEvent& event) {
 
 void PrintTo(const KeyEvent& event, std::ostream* out) { *out << describe(event); }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

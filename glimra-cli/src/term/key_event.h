@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 enum class KeyCode : std::uint8_t {
   Char,  // a character; see KeyEvent::character
@@ -72,4 +72,4 @@ inline KeyEvent paste_event(std::string text) {
 std::string describe(const KeyEvent& event);
 void PrintTo(const KeyEvent& event, std::ostream* out);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

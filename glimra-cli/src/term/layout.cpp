@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 using Kind = Constraint::Kind;
@@ -66,4 +66,4 @@ std::vector<Rect> split_vertical(Rect area, std::span<const Constraint> constrai
   return parts;
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -8,7 +8,7 @@
 
 #include "rect.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 struct Constraint {
   enum class Kind : std::uint8_t {
@@ -30,4 +30,4 @@ struct Constraint {
 // takes stay unused at the bottom.
 std::vector<Rect> split_vertical(Rect area, std::span<const Constraint> constraints);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 std::uint16_t saturating_add(std::uint16_t a, std::uint16_t b) {
@@ -31,4 +31,4 @@ Rect inner(Rect area, std::uint16_t margin) {
               static_cast<std::uint16_t>(inner_bottom - top)};
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

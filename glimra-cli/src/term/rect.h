@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 struct Rect {
   std::uint16_t x = 0;
@@ -38,4 +38,4 @@ Rect intersection(Rect a, Rect b);
 // The rectangle `margin` cells in from every side; empty when the margins meet.
 Rect inner(Rect area, std::uint16_t margin);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -8,7 +8,7 @@
 
 #include "code_point.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 void append_color(const TerminalColor& color, std::string& out) {
@@ -134,4 +134,4 @@ void Renderer::invalidate() {
   state_ = TerminalState{};
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -15,7 +15,7 @@
 #include "color_depth.h"
 #include "rect.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 struct CellChange {
   std::uint16_t x = 0;
@@ -103,4 +103,4 @@ class Renderer {
   std::string bytes_;
 };
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

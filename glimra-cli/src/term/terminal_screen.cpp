@@ -14,7 +14,7 @@
 
 #include "contract_failure.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -301,4 +301,4 @@ std::expected<void, std::string> TerminalScreen::restore() {
   return {};
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

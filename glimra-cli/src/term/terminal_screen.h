@@ -20,7 +20,7 @@
 #include "rect.h"
 #include "renderer.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 // Enter the alternate screen, hide the cursor, ask for the keyboard protocol (disambiguated
 // keys, which makes Esc arrive at once where the terminal supports it) and for bracketed paste
@@ -92,4 +92,4 @@ class TerminalScreen {
   bool cursor_hidden_ = true;
 };
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

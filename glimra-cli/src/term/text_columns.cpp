@@ -2,7 +2,7 @@
 
 #include "grapheme.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 std::size_t display_width(std::string_view text) {
   std::size_t width = 0;
   GraphemeReader reader(text);
@@ -31,4 +31,4 @@ std::string pad_to_columns(std::string_view text, std::size_t columns) {
   return padded;
 }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 // The columns `text` takes when drawn, cluster by cluster as the buffer draws it.
 std::size_t display_width(std::string_view text);
@@ -20,4 +20,4 @@ std::string_view take_columns(std::string_view text, std::size_t columns);
 // `text` followed by spaces up to `columns` columns; unchanged when it is already that wide.
 std::string pad_to_columns(std::string_view text, std::size_t columns);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -1,6 +1,6 @@
 #include "widgets.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 void render_block(const Block& block, Rect area, Buffer& buffer) {
   const Rect target = intersection(area, buffer.area());
@@ -42,4 +42,4 @@ void render_paragraph(std::span<const Line> lines, std::uint16_t offset, Rect ar
 
 void render_clear(Rect area, Buffer& buffer) { buffer.clear(area); }
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

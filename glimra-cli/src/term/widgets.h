@@ -12,7 +12,7 @@
 #include "color.h"
 #include "rect.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 
 // A frame of single lines (┌─┐│└┘) with a title on the top border at the left, and `margin`
 // empty cells between the border and the content on every side.
@@ -49,4 +49,4 @@ void render_paragraph(std::span<const Line> lines, std::uint16_t offset, Rect ar
 // Blank default cells over the area, for drawing a window over what is below it.
 void render_clear(Rect area, Buffer& buffer);
 
-}  // namespace glimra::tui
+}  // namespace glimra::term

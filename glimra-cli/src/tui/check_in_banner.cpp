@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "glimra/duration_text.h"
-#include "tui/main_view_lines.h"
 #include "glimra/todays_checks.h"
+#include "tui/main_view_lines.h"
 
 namespace glimra::tui {
 

@@ -8,8 +8,9 @@
 
 #include "glimra/local_time.h"
 #include "glimra/settings.h"
-#include "tui/theme.h"
 #include "term/widgets.h"
+#include "tui/theme.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

@@ -10,6 +10,7 @@
 #include "glimra/settings.h"
 #include "term/buffer.h"
 #include "tui/theme.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

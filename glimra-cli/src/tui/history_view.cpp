@@ -14,9 +14,10 @@
 
 #include "glimra/duration_text.h"
 #include "glimra/time_text.h"
-#include "tui/key_bindings.h"
 #include "glimra/todays_checks.h"
 #include "term/widgets.h"
+#include "tui/key_bindings.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 namespace {

@@ -10,6 +10,7 @@
 #include "term/key_event.h"
 #include "tui/screen_request.h"
 #include "tui/theme.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

@@ -14,6 +14,7 @@
 #include "tui/key_bindings.h"
 #include "tui/main_view.h"
 #include "tui/theme.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 namespace {

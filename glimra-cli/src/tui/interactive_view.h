@@ -18,17 +18,20 @@
 #include <vector>
 
 #include "calendar/calendar_events.h"
-#include "system/environment.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
-#include "tui/history_view.h"
+#include "system/environment.h"
 #include "term/key_event.h"
+#include "tui/history_view.h"
 #include "tui/screen_request.h"
 #include "tui/settings_ui.h"
+#include "tui/toolkit.h"
+
+namespace glimra::term {
+class TerminalScreen;
+}  // namespace glimra::term
 
 namespace glimra::tui {
-
-class TerminalScreen;
 
 using SteadyClock = std::chrono::steady_clock;
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "term/key_event.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

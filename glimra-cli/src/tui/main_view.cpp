@@ -10,10 +10,11 @@
 #include "glimra/time_text.h"
 #include "glimra/utf8.h"
 #include "term/text_columns.h"
+#include "term/widgets.h"
 #include "tui/check_in_banner.h"
 #include "tui/key_bindings.h"
 #include "tui/main_view_lines.h"
-#include "term/widgets.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 namespace {

@@ -12,6 +12,7 @@
 #include "glimra/snapshot.h"
 #include "term/buffer.h"
 #include "tui/theme.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "term/text_columns.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 namespace {

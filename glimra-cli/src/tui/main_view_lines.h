@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "tui/theme.h"
 #include "term/widgets.h"
+#include "tui/theme.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

@@ -7,6 +7,7 @@
 #include "glimra/utf8.h"
 #include "term/char_text.h"
 #include "term/text_columns.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 namespace {

@@ -11,6 +11,7 @@
 #include "glimra/settings.h"
 #include "term/key_event.h"
 #include "tui/settings_rows.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

@@ -12,6 +12,7 @@
 #include "term/char_text.h"
 #include "term/text_columns.h"
 #include "term/widgets.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 namespace {

@@ -16,6 +16,7 @@
 #include "term/key_event.h"
 #include "tui/settings_rows.h"
 #include "tui/theme.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

@@ -6,9 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "tui/key_bindings.h"
 #include "term/text_columns.h"
 #include "term/widgets.h"
+#include "tui/key_bindings.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 namespace {

@@ -18,6 +18,7 @@
 #include "tui/settings_picker.h"
 #include "tui/settings_rows.h"
 #include "tui/theme.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

@@ -4,6 +4,7 @@
 
 #include "glimra/settings.h"
 #include "term/color.h"
+#include "tui/toolkit.h"
 
 namespace glimra::tui {
 

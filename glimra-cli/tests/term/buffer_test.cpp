@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -112,4 +112,4 @@ TEST(Buffer, FromRows) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

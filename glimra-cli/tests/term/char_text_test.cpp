@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 TEST(TypedText, PlainKeysTypeTheirCharacterAndPastesOneLine) {
@@ -53,4 +53,4 @@ TEST(TypedText, DropColumnsKeepsWideCharactersWhole) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

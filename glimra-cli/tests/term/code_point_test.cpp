@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 struct Case {
@@ -40,4 +40,4 @@ TEST(CodePoint, ReadsWellFormedUtf8AndRefusesTheRest) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

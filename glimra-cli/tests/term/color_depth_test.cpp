@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 using Env = std::optional<std::string_view>;
@@ -104,4 +104,4 @@ TEST(Color, EqualityIsExact) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

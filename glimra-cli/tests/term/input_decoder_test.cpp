@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace glimra::tui {
+namespace glimra::term {
 
 void PrintTo(const DecodeResult& result, std::ostream* out) {
   constexpr std::string_view kStatus[] = {"complete", "need more", "invalid"};
@@ -221,9 +221,9 @@ TEST(InputDecoder, SettleAfterTheWait) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 std::vector<KeyEvent> fed_in_pieces(std::string_view bytes, std::size_t piece) {
@@ -289,4 +289,4 @@ TEST(InputDecoder, AHugePasteKeepsItsStartUpToTheLimitAtACharacter) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -4,7 +4,7 @@
 
 #include "term/layout.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 TEST(Rect, EdgesAreExclusiveAndSaturate) {
@@ -73,4 +73,4 @@ TEST(Layout, SplitVertical) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

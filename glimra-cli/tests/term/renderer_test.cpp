@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 const Style kYellow{NamedColor::Yellow, false};
@@ -157,4 +157,4 @@ TEST(Renderer, WritesNothingWhenNothingChanged) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

@@ -16,7 +16,7 @@
 
 #include "glimra/internal_failure.h"
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 // A pseudo-terminal 20 columns by 5 rows: the screen runs on its terminal side, the test reads
@@ -210,4 +210,4 @@ TEST_F(PseudoTerminalDeathTest, ABrokenBufferContractGivesTheTerminalBack) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

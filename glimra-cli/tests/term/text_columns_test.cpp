@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 struct WidthCase {
@@ -37,4 +37,4 @@ TEST(TextColumns, PadsToColumns) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term

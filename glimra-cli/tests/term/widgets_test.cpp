@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace glimra::tui {
+namespace glimra::term {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -122,4 +122,4 @@ TEST(Clear, BlanksOnlyTheArea) {
 }
 
 }  // namespace
-}  // namespace glimra::tui
+}  // namespace glimra::term
