@@ -63,8 +63,9 @@ class InteractiveKeys : public ::testing::Test {
   ScreenRequest ask(KeyEvent key) { return handle_main_key(state, key); }
   ScreenRequest ask(char32_t character) { return ask(char_key(character)); }
   void refresh() { update_rows(state, kNow); }
-  bool in_front(const FrontScreen& screen) const {
-    return state.front.index() == screen.index();
+  template <typename Screen>
+  bool in_front() const {
+    return std::holds_alternative<Screen>(state.front);
   }
 };
 
@@ -163,14 +164,14 @@ TEST_F(InteractiveKeys, ScrollingAndScreens) {
   EXPECT_EQ(state.main_scroll, 0);
 
   press('h');
-  ASSERT_TRUE(in_front(HistoryScreen{}));
+  ASSERT_TRUE(in_front<HistoryScreen>());
   press(key(KeyCode::PageDown));
   press(key(KeyCode::Up));  // arrows do nothing here
   press('j');
   EXPECT_EQ(std::get<HistoryScreen>(state.front).scroll, 5);
   EXPECT_EQ(state.selection, 0u);
   press(key(KeyCode::Esc));
-  EXPECT_TRUE(in_front(MainScreen{}));
+  EXPECT_TRUE(in_front<MainScreen>());
   press('h');
   EXPECT_EQ(std::get<HistoryScreen>(state.front).scroll, 0);
   EXPECT_EQ(handle_key(state, char_key('q')), KeyResult::Quit);
@@ -183,11 +184,11 @@ TEST_F(InteractiveKeys, SettingsScreenOpensFreshAndTakesTheKeys) {
   state.selection = 1;
   EXPECT_TRUE(ask('e') == ScreenRequest(request::ShowSettings{}));
   press('e');
-  ASSERT_TRUE(in_front(SettingsScreen{}));
+  ASSERT_TRUE(in_front<SettingsScreen>());
   press(key(KeyCode::Down));
   EXPECT_EQ(std::get<SettingsScreen>(state.front).selected, 1u);
   press(key(KeyCode::Esc));
-  EXPECT_TRUE(in_front(MainScreen{}));
+  EXPECT_TRUE(in_front<MainScreen>());
   EXPECT_EQ(state.selection, 1u);  // the main view's selection survives the visit
   press('e');
   EXPECT_EQ(std::get<SettingsScreen>(state.front).selected, 0u);
