@@ -49,21 +49,27 @@ std::expected<std::string, std::string> read_settings_text(const fs::path& path)
   if (!S_ISREG(status.st_mode)) return fail("not a regular file");
   if (status.st_size > kMaxSettingsFileBytes) return fail("file is too large");
 
-  std::string text;
-  text.reserve(static_cast<std::size_t>(status.st_size));
-  char buffer[16384];
+  // Straight into the text, one byte more than the size: a file read whole in one call shows
+  // its end in the next, and one that grew meanwhile still fits or makes room.
+  std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t length = 0;
   for (;;) {
-    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (length == text.size()) {
+      if (length > static_cast<std::size_t>(kMaxSettingsFileBytes)) {
+        return fail("file is too large");
+      }
+      text.resize(length * 2);
+    }
+    const ssize_t count = ::read(fd.get(), text.data() + length, text.size() - length);
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(error_text(errno));
     }
-    text.append(buffer, static_cast<std::size_t>(count));
-    if (text.size() > static_cast<std::size_t>(kMaxSettingsFileBytes)) {
-      return fail("file is too large");
-    }
+    length += static_cast<std::size_t>(count);
   }
+  text.resize(length);
+  if (length > static_cast<std::size_t>(kMaxSettingsFileBytes)) return fail("file is too large");
   if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
   return text;
 }
