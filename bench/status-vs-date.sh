@@ -58,7 +58,7 @@ done
 write_settings "$folder/config.json" full 0
 compare_with_date "status --waybar, no check-ins" status --waybar
 write_settings "$folder/config.json" full 500
-echo "   budget: status --waybar at most 2× date +%s"
+echo "   budget: status --waybar (500 check-ins) at most 1.3× date +%s"
 
 echo "== peak resident memory (largest of ten runs)"
 printf '   %-32s %8.1f MiB\n' "date +%s" "$(awk -v k="$(peak_kib date +%s)" 'BEGIN { print k / 1024 }')"

@@ -49,21 +49,27 @@ std::expected<std::string, std::string> read_settings_text(const fs::path& path)
   if (!S_ISREG(status.st_mode)) return fail("not a regular file");
   if (status.st_size > kMaxSettingsFileBytes) return fail("file is too large");
 
-  std::string text;
-  text.reserve(static_cast<std::size_t>(status.st_size));
-  char buffer[16384];
+  // Straight into the text, one byte more than the size: a file read whole in one call shows
+  // its end in the next, and one that grew meanwhile still fits or makes room.
+  std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t length = 0;
   for (;;) {
-    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (length == text.size()) {
+      if (length > static_cast<std::size_t>(kMaxSettingsFileBytes)) {
+        return fail("file is too large");
+      }
+      text.resize(length * 2);
+    }
+    const ssize_t count = ::read(fd.get(), text.data() + length, text.size() - length);
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(error_text(errno));
     }
-    text.append(buffer, static_cast<std::size_t>(count));
-    if (text.size() > static_cast<std::size_t>(kMaxSettingsFileBytes)) {
-      return fail("file is too large");
-    }
+    length += static_cast<std::size_t>(count);
   }
+  text.resize(length);
+  if (length > static_cast<std::size_t>(kMaxSettingsFileBytes)) return fail("file is too large");
   if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
   return text;
 }
@@ -188,15 +194,8 @@ std::expected<Settings, std::string> load_text(const fs::path& path, std::string
   return decode_settings(text, display(path));
 }
 
-}  // namespace
-
-std::expected<Settings, std::string> ConfigStore::load(const fs::path& path) {
-  auto text = read_settings_text(path);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return load_text(path, *text);
-}
-
-std::expected<Settings, std::string> ConfigStore::load_or_initialise(const fs::path& path) {
+std::expected<Settings, std::string> load_or_initialise_reading(const fs::path& path,
+                                                                CheckInLog check_in_log) {
   // A few rounds at most: another writer may replace the file while we decide to rewrite it.
   constexpr int kRounds = 3;
   std::optional<Settings> last_loaded;
@@ -207,27 +206,53 @@ std::expected<Settings, std::string> ConfigStore::load_or_initialise(const fs::p
       const SaveLock lock{path};
       if (!metadata_readable(path)) {
         Settings defaults;
-        if (auto saved = save(path, defaults); !saved) return std::unexpected(saved.error());
+        if (auto saved = ConfigStore::save(path, defaults); !saved) {
+          return std::unexpected(saved.error());
+        }
         return defaults;
       }
     }
     auto text = read_settings_text(path);
     if (!text) return std::unexpected(std::move(text.error()));
-    DecodedSettingsText decoded = decode_settings_and_facts(*text, display(path));
+    DecodedSettingsText decoded = decode_settings_and_facts(*text, display(path), check_in_log);
     auto& settings = decoded.settings;
     if (!settings) return std::move(settings);
     if (decoded.facts.has_awareness && !decoded.facts.has_legacy_content) {
       return std::move(settings);
     }
+    // The rewrite carries the log over, and the comparison before it needs all of it. Files
+    // that need one are rare (an old layout), so they are simply loaded again, keeping the log.
+    if (check_in_log == CheckInLog::ValidateOnly) {
+      auto kept = load_or_initialise_reading(path, CheckInLog::Keep);
+      if (kept) kept->awareness.checks = {};
+      return kept;
+    }
 
     // Rewrite in the current layout, but only over the file we read.
-    auto saved = save_if_unchanged(path, *settings, *settings);
+    auto saved = ConfigStore::save_if_unchanged(path, *settings, *settings);
     if (saved) return std::move(settings);
     if (saved.error() != kChangedExternally) return std::unexpected(std::move(saved.error()));
     last_loaded = std::move(*settings);
   }
   // Someone else keeps rewriting the file; its content is current enough to work with.
   return *std::move(last_loaded);
+}
+
+}  // namespace
+
+std::expected<Settings, std::string> ConfigStore::load(const fs::path& path) {
+  auto text = read_settings_text(path);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return load_text(path, *text);
+}
+
+std::expected<Settings, std::string> ConfigStore::load_or_initialise(const fs::path& path) {
+  return load_or_initialise_reading(path, CheckInLog::Keep);
+}
+
+std::expected<Settings, std::string> ConfigStore::load_or_initialise_without_log(
+    const fs::path& path) {
+  return load_or_initialise_reading(path, CheckInLog::ValidateOnly);
 }
 
 std::expected<std::string, std::string> ConfigStore::read_text(const fs::path& path) {

@@ -1,5 +1,6 @@
 #include "json_cursor.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,15 @@ using Json = nlohmann::json;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_plain_ascii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+// The bytes a string copies as they are: printable ASCII but the quote and the backslash. One
+// table look-up per byte, as the four comparisons cost most of reading a long check-in log.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+bool is_plain_ascii(unsigned char c) { return kPlainAscii[c]; }
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -49,8 +58,11 @@ bool JsonCursor::string(std::string& out) {
   ++at_;  // the opening quote
   std::size_t run = at_;
   for (;;) {
-    while (at_ < text_.size() && is_plain_ascii(static_cast<unsigned char>(text_[at_]))) ++at_;
-    if (at_ >= text_.size()) return false;
+    const char* const end = text_.data() + text_.size();
+    const char* plain = text_.data() + at_;
+    while (plain != end && is_plain_ascii(static_cast<unsigned char>(*plain))) ++plain;
+    at_ = static_cast<std::size_t>(plain - text_.data());
+    if (plain == end) return false;
     const auto c = static_cast<unsigned char>(text_[at_]);
     if (c == '"') {
       out.append(text_.substr(run, at_ - run));

@@ -37,12 +37,12 @@ bool is_one_of(std::string_view text, const std::array<NamedText, N>& names) {
   return std::ranges::find(names, text, &NamedText::text) != names.end();
 }
 
+}  // namespace
+
 bool is_valid_check(const InteractionCheck& check) {
   return std::isfinite(check.timestamp) && check.timestamp >= 0.0 &&
          !trim_unicode_white_space(check.source).empty();
 }
-
-}  // namespace
 
 std::expected<int, std::string> parse_wall_time(std::string_view text) {
   const auto expected_form = [&] {

@@ -392,13 +392,15 @@ SettingsTextFacts inspect_settings_text(std::string_view text) {
 }
 
 DecodedSettingsText decode_settings_and_facts(std::string_view text,
-                                              std::string_view path_for_messages) {
-  if (auto plain = decode_plain_settings(text)) return std::move(*plain);
-  return decode_settings_in_full(text, path_for_messages);
+                                              std::string_view path_for_messages,
+                                              CheckInLog check_in_log) {
+  if (auto plain = decode_plain_settings(text, check_in_log)) return std::move(*plain);
+  return decode_settings_in_full(text, path_for_messages, check_in_log);
 }
 
 DecodedSettingsText decode_settings_in_full(std::string_view text,
-                                            std::string_view path_for_messages) {
+                                            std::string_view path_for_messages,
+                                            CheckInLog check_in_log) {
   const auto invalid = [&](const std::string& detail) {
     return std::unexpected(
         fmt::format("invalid configuration in {}: {}", path_for_messages, detail));
@@ -415,6 +417,9 @@ DecodedSettingsText decode_settings_in_full(std::string_view text,
   if (auto valid = validate_settings(settings); !valid) {
     return {std::unexpected(std::move(valid.error())), facts};
   }
+  // This reader only sees files the quick one doubts, so it keeps the log while reading and
+  // drops it here: the caller gets the same value whichever reader took the file.
+  if (check_in_log == CheckInLog::ValidateOnly) settings.awareness.checks = {};
   return {std::move(settings), facts};
 }
 

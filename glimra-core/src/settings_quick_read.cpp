@@ -18,9 +18,20 @@ namespace {
 
 using settings_schema::kLegacyRowKeyPrefix;
 
+// The cursor with what the records' readers share: what to do with the check-in log, and one
+// buffer for member names, which a long name ("bundleIdentifier") would otherwise allocate once
+// per check-in. A name is done with before its value is read, so nested records can share it.
+struct Reader : JsonCursor {
+  Reader(std::string_view text, CheckInLog check_in_log)
+      : JsonCursor(text), check_in_log(check_in_log) {}
+
+  CheckInLog check_in_log;
+  std::string key;
+};
+
 // The records, declared before the templates that reach them through their members.
 template <settings_schema::Record Record>
-bool read_value(JsonCursor& cursor, Record& out);
+bool read_value(Reader& reader, Record& out);
 
 bool starts_value(JsonCursor& cursor, char first) {
   cursor.skip_space();
@@ -90,26 +101,55 @@ bool read_value(JsonCursor& cursor, Enum& out) {
   return true;
 }
 
-template <typename Element>
-bool read_value(JsonCursor& cursor, std::vector<Element>& out) {
-  if (!starts_value(cursor, '[')) return false;
-  cursor.take('[');
-  out.clear();
-  cursor.skip_space();
-  if (cursor.take(']')) return true;
+// Each element of an array in turn into `element`, handed to `keep` once read.
+template <typename Element, typename Keep>
+bool read_elements(Reader& reader, Element& element, Keep&& keep) {
+  if (!starts_value(reader, '[')) return false;
+  reader.take('[');
+  reader.skip_space();
+  if (reader.take(']')) return true;
   for (;;) {
-    out.emplace_back();
-    if (!read_value(cursor, out.back())) return false;
-    cursor.skip_space();
-    if (cursor.take(']')) return true;
-    if (!cursor.take(',')) return false;
+    if (!read_value(reader, element) || !keep(element)) return false;
+    reader.skip_space();
+    if (reader.take(']')) return true;
+    if (!reader.take(',')) return false;
   }
+}
+
+template <typename Element>
+bool read_value(Reader& reader, std::vector<Element>& out) {
+  out.clear();
+  Element element{};
+  return read_elements(reader, element, [&](Element& read) {
+    out.push_back(std::move(read));
+    read = Element{};
+    return true;
+  });
+}
+
+// The check-in log without keeping it: each entry is read into one reused record and judged at
+// once, and `out` keeps only the first that breaks the rule, if any. validate_settings then
+// gives the message it would give for the whole log. A log longer than allowed is left to the
+// full reader, which keeps it to count it.
+bool read_value(Reader& reader, std::vector<InteractionCheck>& out) {
+  if (reader.check_in_log == CheckInLog::Keep) {
+    return read_value<InteractionCheck>(reader, out);
+  }
+  out.clear();
+  std::size_t count = 0;
+  InteractionCheck check;
+  return read_elements(reader, check, [&](InteractionCheck& read) {
+    if (++count > kMaxChecks) return false;
+    if (out.empty() && !is_valid_check(read)) out.push_back(read);
+    read = InteractionCheck{};
+    return true;
+  });
 }
 
 template <typename Record>
 struct Field {
   std::string_view key;
-  bool (*read)(JsonCursor&, Record&);
+  bool (*read)(Reader&, Record&);
   bool required = false;
 };
 
@@ -119,7 +159,7 @@ struct MakeField {
   static constexpr auto field(std::string_view key) {
     using Record = settings_schema::RecordOf<member>;
     return Field<Record>{
-        key, [](JsonCursor& cursor, Record& record) { return read_value(cursor, record.*member); },
+        key, [](Reader& reader, Record& record) { return read_value(reader, record.*member); },
         traits.required};
   }
 };
@@ -127,27 +167,26 @@ struct MakeField {
 // The members over the record's defaults. An unknown key, a key given twice and a missing
 // required key are all left to the full reader.
 template <typename Record, std::size_t N>
-bool read_record(JsonCursor& cursor, Record& out, const std::array<Field<Record>, N>& fields,
+bool read_record(Reader& reader, Record& out, const std::array<Field<Record>, N>& fields,
                  std::array<bool, N>& seen) {
-  if (!starts_value(cursor, '{')) return false;
-  cursor.take('{');
-  cursor.skip_space();
-  if (!cursor.take('}')) {
-    std::string key;
+  if (!starts_value(reader, '{')) return false;
+  reader.take('{');
+  reader.skip_space();
+  if (!reader.take('}')) {
     for (;;) {
-      if (!read_value(cursor, key)) return false;
-      cursor.skip_space();
-      if (!cursor.take(':')) return false;
-      const auto found =
-          std::ranges::find_if(fields, [&](const Field<Record>& f) { return f.key == key; });
+      if (!read_value(reader, reader.key)) return false;
+      reader.skip_space();
+      if (!reader.take(':')) return false;
+      const auto found = std::ranges::find_if(
+          fields, [&](const Field<Record>& f) { return f.key == reader.key; });
       if (found == fields.end()) return false;
       const auto index = static_cast<std::size_t>(found - fields.begin());
       if (seen[index]) return false;
       seen[index] = true;
-      if (!found->read(cursor, out)) return false;
-      cursor.skip_space();
-      if (cursor.take('}')) break;
-      if (!cursor.take(',')) return false;
+      if (!found->read(reader, out)) return false;
+      reader.skip_space();
+      if (reader.take('}')) break;
+      if (!reader.take(',')) return false;
     }
   }
   for (std::size_t i = 0; i < N; ++i) {
@@ -157,15 +196,15 @@ bool read_record(JsonCursor& cursor, Record& out, const std::array<Field<Record>
 }
 
 template <typename Record, std::size_t N>
-bool read_record(JsonCursor& cursor, Record& out, const std::array<Field<Record>, N>& fields) {
+bool read_record(Reader& reader, Record& out, const std::array<Field<Record>, N>& fields) {
   std::array<bool, N> seen{};
-  return read_record(cursor, out, fields, seen);
+  return read_record(reader, out, fields, seen);
 }
 
 template <settings_schema::Record Record>
-bool read_value(JsonCursor& cursor, Record& out) {
+bool read_value(Reader& reader, Record& out) {
   static constexpr auto kFields = settings_schema::Keys<Record>::template list<MakeField>();
-  return read_record(cursor, out, kFields);
+  return read_record(reader, out, kFields);
 }
 
 constexpr auto kSettingsFields = settings_schema::Keys<Settings>::list<MakeField>();
@@ -181,20 +220,23 @@ bool has_legacy_keys(const Settings& settings) {
 
 }  // namespace
 
-std::optional<DecodedSettingsText> decode_plain_settings(std::string_view text) {
+std::optional<DecodedSettingsText> decode_plain_settings(std::string_view text,
+                                                         CheckInLog check_in_log) {
   static_assert(kSettingsFields[kAwarenessIndex].key == "awareness");
-  JsonCursor cursor(text);
+  Reader reader(text, check_in_log);
   Settings settings;
   std::array<bool, kSettingsFields.size()> seen{};
-  if (!read_record(cursor, settings, kSettingsFields, seen)) return std::nullopt;
-  cursor.skip_space();
-  if (!cursor.at_end() || has_legacy_keys(settings)) return std::nullopt;
+  if (!read_record(reader, settings, kSettingsFields, seen)) return std::nullopt;
+  reader.skip_space();
+  if (!reader.at_end() || has_legacy_keys(settings)) return std::nullopt;
 
   const SettingsTextFacts facts{.has_legacy_content = false,
                                 .has_awareness = seen[kAwarenessIndex]};
   if (auto valid = validate_settings(settings); !valid) {
     return DecodedSettingsText{std::unexpected(std::move(valid.error())), facts};
   }
+  // Only the check-in that broke the rule was kept, and the value passed.
+  if (check_in_log == CheckInLog::ValidateOnly) settings.awareness.checks = {};
   return DecodedSettingsText{std::move(settings), facts};
 }
 

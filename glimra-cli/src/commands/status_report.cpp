@@ -170,7 +170,8 @@ StatusText render_status_waybar(const StatusInputs& inputs) {
 
 std::expected<void, std::string> print_status(const std::filesystem::path& path,
                                               StatusFormat format, const Environment& environment) {
-  const auto settings = ConfigStore::load_or_initialise(path);
+  // The report never shows the check-in log; it is only judged, as every load judges it.
+  const auto settings = ConfigStore::load_or_initialise_without_log(path);
   if (!settings) return std::unexpected(settings.error());
   const TimeZone* zone = choose_time_zone(environment("TZ"));
   const ZonedTime now = local_now(zone);

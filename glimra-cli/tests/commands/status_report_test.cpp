@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "commands/config_commands.h"
 #include "glimra/time_text.h"
 #include "temp_folder.h"
 #include "zoned_test_support.h"
@@ -185,6 +186,52 @@ TEST(PrintStatus, ZoneAndCalendarToolComeFromTheEnvironment) {
     const std::string generated_at = json.substr(start, json.find('"', start) - start);
     EXPECT_TRUE(generated_at.ends_with(c.offset)) << generated_at;
     EXPECT_NE(json.find("\"title\": \"Century\""), std::string::npos) << json;
+  }
+}
+
+// The report does not keep the check-in log, but judges it as every command does: a broken
+// entry at the end of a full log ends it with the message `config show` gives, before anything
+// is written.
+TEST(PrintStatus, RefusesABrokenCheckInAsConfigShowDoes) {
+  testing::TempFolder folder;
+  const auto path = folder / "config.json";
+  const auto file_ending_with = [](std::string_view last, int good) {
+    std::string text = R"({"awareness": {"checks": [)";
+    for (int i = 0; i < good; ++i) text += R"({"timestamp": 1700000000.5, "source": "day"}, )";
+    return text + std::string(last) + "]}}";
+  };
+  struct Case {
+    std::string text;
+    std::string_view message;  // empty: the reader's detail, held to config show's
+  };
+  const Case cases[] = {
+      {.text = file_ending_with(R"({"timestamp": -0.5, "source": "day"})", 499),
+       .message = "awareness checks must have a valid timestamp and source"},
+      {.text = file_ending_with(R"({"timestamp": 1e9, "source": "\u0009"})", 499),
+       .message = "awareness checks must have a valid timestamp and source"},
+      {.text = file_ending_with(R"({"timestamp": 1e9, "source": "day"})", 500),
+       .message = "awareness.checks must contain at most 500 items"},
+      {.text = file_ending_with(R"({"timestamp": 1e9, "source": null})", 499), .message = ""},
+  };
+  const Environment environment = fixed_environment({{"TZ", "Asia/Tokyo"}, {"PATH", ""}});
+  for (const Case& c : cases) {
+    testing::write_file(path, c.text);
+    for (const StatusFormat format : {StatusFormat::Text, StatusFormat::Json, StatusFormat::Waybar}) {
+      ::testing::internal::CaptureStdout();
+      const auto shown = config_show(path);
+      const std::string config_output = ::testing::internal::GetCapturedStdout();
+      ::testing::internal::CaptureStdout();
+      const auto printed = print_status(path, format, environment);
+      const std::string status_output = ::testing::internal::GetCapturedStdout();
+      ASSERT_FALSE(shown) << config_output.substr(0, 200);
+      ASSERT_FALSE(printed) << status_output;
+      EXPECT_EQ(printed.error(), shown.error());
+      if (!c.message.empty()) {
+        EXPECT_EQ(printed.error(), c.message);
+      }
+      EXPECT_EQ(status_output, "");
+    }
+    EXPECT_EQ(testing::read_file(path), c.text);
   }
 }
 

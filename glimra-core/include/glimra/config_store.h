@@ -29,6 +29,12 @@ struct ConfigStore {
   static std::expected<Settings, std::string> load_or_initialise(
       const std::filesystem::path& path);
 
+  // load_or_initialise for a caller that never shows the check-in log: the log is judged by
+  // every rule, with the same messages, but not kept, and comes back empty. A file that must be
+  // rewritten keeps its whole log.
+  static std::expected<Settings, std::string> load_or_initialise_without_log(
+      const std::filesystem::path& path);
+
   // Validates, then replaces the file in one step through a temporary file beside it. A
   // symbolic link is followed: the file it points to is replaced and the link stays.
   static std::expected<void, std::string> save(const std::filesystem::path& path,

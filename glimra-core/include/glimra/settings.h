@@ -245,6 +245,10 @@ struct Settings {
 // Success, or the message of the first rule the value breaks.
 std::expected<void, std::string> validate_settings(const Settings& settings);
 
+// The rule validate_settings holds every check-in to: a finite, non-negative timestamp and a
+// source that is not blank.
+bool is_valid_check(const InteractionCheck& check);
+
 // Minutes since midnight (0 to 1439) of a clock time written "HH:MM".
 std::expected<int, std::string> parse_wall_time(std::string_view text);
 
