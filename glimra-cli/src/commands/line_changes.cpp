@@ -10,22 +10,28 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Percentages are shown to a tenth, rounded: a shown value changes at the odd multiples of
-// 0.05 %, a whole number at 0.5 %, the class at 33 % and 67 %. All of them are multiples of
-// 0.05 %, that is of a 2000th of the interval.
+// Percentages are shown to a tenth, rounded: a tenth changes at the odd multiples of 0.05 %, a
+// whole number at the multiples of 0.5 %, the class at 33 % and 67 % (multiples of 0.5 % too).
+// All of them are steps of a 2000th of the interval; the other steps (0.1 %, 0.2 %, ...) change
+// nothing.
 constexpr std::int64_t kSteps = 2000;
 
-// The millisecond after the next crossing of a step of the interval from `start` to `end`, or
-// nothing when the interval is over (the clamped percentage stays at 100) or empty.
+bool step_shows(std::int64_t step) {
+  return step % 2 == 1 || step % 10 == 0;
+}
+
+// The millisecond after the next crossing of a step that shows, for an interval from `start` to
+// `end`; nothing when the interval is over (the clamped percentage stays at 100) or empty.
 std::optional<Instant> next_step(MillisInstant start, MillisInstant end, const Instant& now) {
   const std::int64_t length = (end - start).count();
   if (length < 1) return std::nullopt;
   // Whole milliseconds since the start, as the fractions count them; before the start the
   // fraction stays at 0, so the first step is the first change.
-  const std::int64_t elapsed = std::max<std::int64_t>(
-      0, date::floor<milliseconds>(now - start).count());
+  const std::int64_t elapsed =
+      std::max<std::int64_t>(0, date::floor<milliseconds>(now - start).count());
   if (elapsed >= length) return std::nullopt;
-  const std::int64_t step = elapsed * kSteps / length + 1;
+  std::int64_t step = elapsed * kSteps / length + 1;
+  while (!step_shows(step)) ++step;
   const std::int64_t crossing = (step * length + kSteps - 1) / kSteps;  // rounded up
   return Instant{start + milliseconds{crossing + 1}};
 }
