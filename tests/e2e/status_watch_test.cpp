@@ -150,6 +150,23 @@ TEST_F(StatusWatch, SigusrOneRunsTheCalendarToolAgainAtOnce) {
   EXPECT_EQ(program->read_line(), with_event);
 }
 
+// `pkill -USR1 -x glimra` reaches every glimra of the user, a one-shot status among them.
+TEST_F(StatusWatch, SigusrOneMeantForAWatchLeavesAOneShotStatusAlone) {
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  const auto bin = home / ".local/bin";
+  std::filesystem::create_directories(bin);
+  write_file(bin / "yat", "#!/bin/sh\ntouch '" + (folder / "started").string() +
+                              "'\nsleep 1\necho '{\"data\": []}'\n");
+  ::chmod((bin / "yat").c_str(), 0755);
+  RunningProgram status({GLIMRA_BINARY, "status", "--waybar"}, environment);
+  for (int i = 0; i < 500 && !std::filesystem::exists(folder / "started"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{10});
+  }
+  status.send(SIGUSR1);
+  EXPECT_TRUE(status.read_line());
+  EXPECT_EQ(status.wait(), 0);
+}
+
 TEST_F(StatusWatch, EndsQuietlyOnTermIntAndHup) {
   write_settings(R"("visible": ["day"], "awareness": {})");
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
