@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -22,6 +23,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Without file watches the settings file is looked at this often, as the interactive view does.
 constexpr auto kReloadInterval = std::chrono::milliseconds{500};
+constexpr auto kShortestCheck = std::chrono::milliseconds{50};
 
 // The system's zone files: replacing them (as `timedatectl set-timezone` does) changes the zone
 // of a watch that TZ does not fix.
@@ -106,8 +108,10 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
                               ? std::chrono::time_point_cast<Wakeup::Clock::duration>(
                                     *line.next_change)
                               : Wakeup::Clock::time_point::max();
-    const Wakening woken = sleeper.wait(deadline, earlier(fetcher.next_start(), next_look),
-                                        now.get_sys_time());
+    // A fetch that could not be started is tried again soon, not in a tight loop.
+    auto check = earlier(fetcher.next_start(), next_look);
+    if (check) check = std::max(*check, SteadyClock::now() + kShortestCheck);
+    const Wakening woken = sleeper.wait(deadline, check, now.get_sys_time());
     if (woken.terminate || woken.output_gone) return {};
 
     if (woken.file_changed || woken.clock_changed || woken.refresh) {
