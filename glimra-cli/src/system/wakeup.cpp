@@ -41,16 +41,19 @@ std::string system_error(std::string_view what) {
   return std::string{what} + ": " + std::strerror(errno);
 }
 
-// Closes a descriptor when the last owner lets go, so that a calendar worker that nudges after
-// the watch has ended never writes into a descriptor number reused meanwhile.
-struct OwnedDescriptor {
-  int fd = -1;
-  explicit OwnedDescriptor(int descriptor) : fd(descriptor) {}
-  ~OwnedDescriptor() {
-    if (fd >= 0) ::close(fd);
+// The pipe that signals and nudges are written into, closed when the last owner lets go: a
+// calendar worker that nudges after the watch has ended must neither write into a descriptor
+// number reused meanwhile nor into a pipe without a reader, which would raise SIGPIPE.
+struct SharedPipe {
+  int read = -1;
+  int write = -1;
+  SharedPipe(int read_end, int write_end) : read(read_end), write(write_end) {}
+  ~SharedPipe() {
+    ::close(read);
+    ::close(write);
   }
-  OwnedDescriptor(const OwnedDescriptor&) = delete;
-  OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+  SharedPipe(const SharedPipe&) = delete;
+  SharedPipe& operator=(const SharedPipe&) = delete;
 };
 
 // How long the machine has slept since it started: a clock that counts suspend minus one that
@@ -78,8 +81,7 @@ struct Wakeup::Descriptors {
   int output = -1;
   int timer = -1;    // the realtime timerfd, Linux only
   int inotify = -1;  // Linux only
-  int pipe_read = -1;
-  std::shared_ptr<OwnedDescriptor> pipe_write;
+  std::shared_ptr<SharedPipe> pipe;
   struct Watch {
     int descriptor;
     std::string name;
@@ -95,7 +97,7 @@ struct Wakeup::Descriptors {
     }
     ::sigaction(SIGPIPE, &saved_pipe_action, nullptr);
     signal_pipe.store(-1);
-    for (const int fd : {timer, inotify, pipe_read}) {
+    for (const int fd : {timer, inotify}) {
       if (fd >= 0) ::close(fd);
     }
   }
@@ -109,8 +111,7 @@ std::expected<std::unique_ptr<Wakeup>, std::string> Wakeup::open(int output) {
   fds->output = output;
   int ends[2];
   if (::pipe(ends) != 0) return std::unexpected(system_error("could not create a pipe"));
-  fds->pipe_read = ends[0];
-  fds->pipe_write = std::make_shared<OwnedDescriptor>(ends[1]);
+  fds->pipe = std::make_shared<SharedPipe>(ends[0], ends[1]);
   for (const int fd : ends) {
     // Non-blocking: a full pipe already wakes the reader, so a lost byte loses nothing.
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -188,7 +189,7 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
   if (woken.clock_changed) return woken;
 
   std::array<pollfd, 4> polled{{
-      {fds_->pipe_read, POLLIN, 0},
+      {fds_->pipe->read, POLLIN, 0},
       {fds_->output, 0, 0},  // errors and hang-ups are always reported
       {fds_->timer, POLLIN, 0},
       {fds_->inotify, POLLIN, 0},
@@ -211,7 +212,7 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
   if (polled[0].revents & POLLIN) {
     unsigned char bytes[64];
     ssize_t count = 0;
-    while ((count = ::read(fds_->pipe_read, bytes, sizeof bytes)) > 0) {
+    while ((count = ::read(fds_->pipe->read, bytes, sizeof bytes)) > 0) {
       for (ssize_t i = 0; i < count; ++i) {
         if (bytes[i] == kNudge) woken.nudged = true;
         if (bytes[i] == SIGUSR1) woken.refresh = true;
@@ -260,8 +261,8 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
 }
 
 std::function<void()> Wakeup::notifier() const {
-  return [write_end = fds_->pipe_write] {
-    [[maybe_unused]] const auto written = ::write(write_end->fd, &kNudge, 1);
+  return [pipe = fds_->pipe] {
+    [[maybe_unused]] const auto written = ::write(pipe->write, &kNudge, 1);
   };
 }
 
