@@ -59,6 +59,7 @@ case $mode in
   growth)
     updates=${UPDATES:-10000}
     sed -i 's/"start": "08:00"/"start": "00:00"/; s/"end": "23:00"/"end": "23:59"/' "$GLIMRA_CONFIG"
+    : >"$folder/lines"
     LD_PRELOAD='/usr/$LIB/faketime/libfaketimeMT.so.1' FAKETIME="@2025-01-06 00:30:00 x2000" \
       "$glimra" status --waybar --watch >"$folder/lines" &
     watch_pid=$!

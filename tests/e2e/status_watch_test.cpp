@@ -22,25 +22,25 @@ using testing::write_file;
 
 class StatusWatch : public testing::CommandLine {
  protected:
-  // The watch under faketime: a stopped clock at `moment`, or with "@" one that starts there
-  // and runs.
-  // and runs. The library is preloaded as faketime(1) does, but without its wrapper process, so
-  // that signals reach glimra itself.
+  // The library of faketime(1) preloaded as the wrapper does, but without the wrapper: signals
+  // then reach glimra itself, and no semaphore of the wrapper's is left behind to collide with a
+  // later one's. `moment` stops the clock there, or with "@" starts it there.
+  testing::Environment at(const std::string& moment) const {
+    testing::Environment faked = environment;
+    faked["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    faked["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
+    faked["FAKETIME"] = moment;
+    return faked;
+  }
+
   std::unique_ptr<RunningProgram> watch(const std::string& moment) const {
-    testing::Environment with_faketime = environment;
-    with_faketime["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    with_faketime["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
-    with_faketime["FAKETIME"] = moment;
     return std::make_unique<RunningProgram>(
-        std::vector<std::string>{GLIMRA_BINARY, "status", "--waybar", "--watch"}, with_faketime);
+        std::vector<std::string>{GLIMRA_BINARY, "status", "--waybar", "--watch"}, at(moment));
   }
 
   // What `status --waybar` prints at the stopped moment, without its line feed.
   std::string one_shot_at(const std::string& moment) const {
-    testing::Environment with_faketime = environment;
-    with_faketime["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    auto run = testing::run_program({"faketime", "-f", moment, GLIMRA_BINARY, "status", "--waybar"},
-                                    with_faketime);
+    auto run = testing::run_program({GLIMRA_BINARY, "status", "--waybar"}, at(moment));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     if (!run.out.empty()) run.out.pop_back();
     return run.out;

@@ -111,7 +111,14 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
     // A fetch that could not be started is tried again soon, not in a tight loop.
     auto check = earlier(fetcher.next_start(), next_look);
     if (check) check = std::max(*check, SteadyClock::now() + kShortestCheck);
-    const Wakening woken = sleeper.wait(deadline, check, now.get_sys_time());
+    // Other files of the watched folders (all of /etc, say) wake the poll too; those wakes go
+    // straight back to sleep.
+    Wakening woken;
+    do {
+      woken = sleeper.wait(deadline, check, now.get_sys_time());
+    } while (!woken.deadline && !woken.clock_changed && !woken.terminate && !woken.refresh &&
+             !woken.output_gone && !woken.file_changed && !woken.nudged &&
+             (!check || SteadyClock::now() < *check));
     if (woken.terminate || woken.output_gone) return {};
 
     if (woken.file_changed || woken.clock_changed || woken.refresh) {
