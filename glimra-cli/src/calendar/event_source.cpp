@@ -86,8 +86,8 @@ void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const Ti
 
 EventFetcher::EventFetcher(Worker worker) : worker_(std::move(worker)) {}
 
-void EventFetcher::start_if_due(Clock::time_point now) {
-  if (receiver_ || (last_start_ && now - *last_start_ < kInterval)) return;
+void EventFetcher::start_if_due(Clock::time_point now, Clock::duration early) {
+  if (receiver_ || (last_start_ && now - *last_start_ < kInterval - early)) return;
   std::promise<std::vector<CalendarEvent>> sender;
   auto receiver = sender.get_future();
   try {

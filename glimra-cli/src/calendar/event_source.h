@@ -41,8 +41,10 @@ class EventFetcher {
 
   explicit EventFetcher(Worker worker);
 
-  // Starts a fetch when none is under way and the last one started at least 300 s ago.
-  void start_if_due(Clock::time_point now);
+  // Starts a fetch when none is under way and the last one started at least 300 s ago, or
+  // `early` less than that: a caller that is awake anyway may start a fetch that would soon
+  // wake it on its own.
+  void start_if_due(Clock::time_point now, Clock::duration early = Clock::duration::zero());
   // The next start_if_due starts a fetch as soon as none is under way, whenever the last began.
   void make_due() { last_start_.reset(); }
   // When start_if_due will next start one; absent while a fetch is under way.

@@ -1,6 +1,9 @@
 #include "commands/status_watch.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +27,9 @@ using SteadyClock = std::chrono::steady_clock;
 // Without file watches the settings file is looked at this often, as the interactive view does.
 constexpr auto kReloadInterval = std::chrono::milliseconds{500};
 constexpr auto kShortestCheck = std::chrono::milliseconds{50};
+// Every wake costs about as much as the work it does, so a calendar fetch due within this long
+// starts at a wake for a new line instead of waking the watch on its own.
+constexpr auto kFetchEarly = std::chrono::seconds{60};
 
 // The system's zone files: replacing them (as `timedatectl set-timezone` does) changes the zone
 // of a watch that TZ does not fix.
@@ -71,6 +77,11 @@ std::optional<SteadyClock::time_point> earlier(std::optional<SteadyClock::time_p
 
 std::expected<void, std::string> watch_status(const std::filesystem::path& path,
                                               const Environment& environment) {
+#if defined(__GLIBC__)
+  // Each calendar worker would otherwise get a malloc arena of its own, and a watch lives for
+  // days: one arena keeps its resident memory at that of a one-shot status.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   auto wakeup = Wakeup::open(STDOUT_FILENO);
   if (!wakeup) return std::unexpected(wakeup.error());
   Wakeup& sleeper = **wakeup;
@@ -143,7 +154,7 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
     // After a resume or a clock step the list may be hours old; its window moves with the date.
     if (woken.clock_changed) fetcher.make_due();
     if (auto arrived = fetcher.take_result()) events = std::move(*arrived);
-    fetcher.start_if_due(tick);
+    fetcher.start_if_due(tick, kFetchEarly);
   }
 }
 
