@@ -96,7 +96,14 @@ _glimra() {
       mapfile -t COMPREPLY < <(compgen -W "status config doctor $options" -- "$cur")
       ;;
     "1 status")
-      mapfile -t COMPREPLY < <(compgen -W "--json --waybar $options" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "--json --waybar --watch $options" -- "$cur")
+      ;;
+    # --watch goes with --waybar alone, in either order.
+    "2 status --waybar")
+      mapfile -t COMPREPLY < <(compgen -W "--watch $options" -- "$cur")
+      ;;
+    "2 status --watch")
+      mapfile -t COMPREPLY < <(compgen -W "--waybar $options" -- "$cur")
       ;;
     "1 config")
       mapfile -t COMPREPLY < <(compgen -W "path show edit set $options" -- "$cur")

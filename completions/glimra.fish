@@ -90,6 +90,10 @@ complete -c glimra -n '__glimra_command_is' -a doctor -d 'Check the set-up'
 
 complete -c glimra -n '__glimra_command_is status' -l json -d 'One JSON document'
 complete -c glimra -n '__glimra_command_is status' -l waybar -d 'One line for a Waybar module'
+complete -c glimra -n '__glimra_command_is status' -l watch -d 'With --waybar: a new line on each change'
+# The second flag is offered before a dash is typed, as the words of a command are.
+complete -c glimra -n '__glimra_command_is status --waybar' -a --watch -d 'A new line on each change'
+complete -c glimra -n '__glimra_command_is status --watch' -a --waybar -d 'One line for a Waybar module'
 
 complete -c glimra -n '__glimra_command_is config' -a path -d 'Print where the settings file is'
 complete -c glimra -n '__glimra_command_is config' -a show -d 'Print the settings'

@@ -9,6 +9,7 @@
 #include "commands/config_commands.h"
 #include "commands/doctor.h"
 #include "commands/status_report.h"
+#include "commands/status_watch.h"
 #include "glimra/check_in.h"
 #include "glimra/internal_failure.h"
 #include "system/settings_path.h"
@@ -47,6 +48,7 @@ struct CommandRunner {
   Result operator()(const command::Status& status) const {
     return print_status(path, status.format, environment);
   }
+  Result operator()(const command::WatchStatus&) const { return watch_status(path, environment); }
   Result operator()(const command::ConfigPath&) const { return config_path(path); }
   Result operator()(const command::ConfigShow&) const { return config_show(path); }
   Result operator()(const command::ConfigEdit&) const { return config_edit(path, environment); }

@@ -23,6 +23,7 @@ constexpr const char* kUsage =
     "Usage:\n"
     "  glimra [--config PATH]\n"
     "  glimra status [--json|--waybar]\n"
+    "  glimra status --waybar --watch\n"
     "  glimra config <path|show|edit>\n"
     "  glimra config set <KEY> <VALUE>\n"
     "  glimra doctor\n"
@@ -42,6 +43,14 @@ TEST_F(CommandLine, UnknownArgumentsAreRefusedWithAHint) {
   expect_run(glimra({"status", "--waybar", "--json"}), 1, "",
              "Error: unknown arguments: status --waybar --json\nRun `glimra --help` for usage.\n");
   expect_run(glimra({"status", "--config"}), 1, "", "Error: --config requires a path\n");
+  // A stream of JSON documents may come one day; until then --watch is for Waybar alone.
+  for (const auto& words : {std::vector<std::string>{"status", "--watch"},
+                            std::vector<std::string>{"status", "--json", "--watch"}}) {
+    std::string listed;
+    for (const auto& word : words) listed += " " + word;
+    expect_run(glimra(words), 1, "",
+               "Error: unknown arguments:" + listed + "\nRun `glimra --help` for usage.\n");
+  }
 }
 
 TEST_F(CommandLine, NoHomeMeansNoSettingsLocation) {

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <system_error>
+#include <thread>
+
 #include "system/process.h"
 
 namespace glimra {
@@ -79,6 +82,37 @@ std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment&
 void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const TimeZone* zone,
                       const Environment& environment) {
   channel.set_value(fetch_events(local_now(zone), environment));
+}
+
+EventFetcher::EventFetcher(Worker worker) : worker_(std::move(worker)) {}
+
+void EventFetcher::start_if_due(Clock::time_point now, Clock::duration early) {
+  if (receiver_ || (last_start_ && now - *last_start_ < kInterval - early)) return;
+  std::promise<std::vector<CalendarEvent>> sender;
+  auto receiver = sender.get_future();
+  try {
+    // Detached: quitting must never wait for a slow calendar tool.
+    std::thread(worker_, std::move(sender)).detach();
+  } catch (const std::system_error&) {
+    return;  // no thread to be had now; the next call tries again
+  }
+  receiver_ = std::move(receiver);
+  last_start_ = now;
+}
+
+std::optional<EventFetcher::Clock::time_point> EventFetcher::next_start() const {
+  if (receiver_) return std::nullopt;
+  if (!last_start_) return Clock::time_point::min();
+  return *last_start_ + kInterval;
+}
+
+std::optional<std::vector<CalendarEvent>> EventFetcher::take_result() {
+  if (!receiver_ || receiver_->wait_for(std::chrono::milliseconds{0}) != std::future_status::ready) {
+    return std::nullopt;
+  }
+  auto events = receiver_->get();
+  receiver_.reset();
+  return events;
 }
 
 }  // namespace glimra

@@ -3,7 +3,10 @@
 // Finding and running the calendar tool. Every failure (no tool, a failing tool, unreadable
 // output) gives an empty list: the events are extra information, never a reason to fail.
 
+#include <chrono>
+#include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +30,33 @@ std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment&
 // single message. A receiver that has gone away simply never sees it.
 void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const TimeZone* zone,
                       const Environment& environment);
+
+// One calendar fetch at a time on its own thread, 300 s between starts, never waited for: a slow
+// or hanging tool must never hold up the view or the status line.
+class EventFetcher {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Worker = std::function<void(std::promise<std::vector<CalendarEvent>>)>;
+  static constexpr std::chrono::seconds kInterval{300};
+
+  explicit EventFetcher(Worker worker);
+
+  // Starts a fetch when none is under way and the last one started at least 300 s ago, or
+  // `early` less than that: a caller that is awake anyway may start a fetch that would soon
+  // wake it on its own.
+  void start_if_due(Clock::time_point now, Clock::duration early = Clock::duration::zero());
+  // The next start_if_due starts a fetch as soon as none is under way, whenever the last began.
+  void make_due() { last_start_.reset(); }
+  // When start_if_due will next start one; absent while a fetch is under way.
+  std::optional<Clock::time_point> next_start() const;
+  // The list, once it has arrived; never blocks.
+  std::optional<std::vector<CalendarEvent>> take_result();
+  bool under_way() const { return receiver_.has_value(); }
+
+ private:
+  Worker worker_;
+  std::optional<std::future<std::vector<CalendarEvent>>> receiver_;
+  std::optional<Clock::time_point> last_start_;
+};
 
 }  // namespace glimra

@@ -21,6 +21,11 @@ std::optional<Command> match_command(const Words& words) {
   if (is({"doctor"})) return command::Doctor{};
   if (is({"status", "--json"})) return command::Status{StatusFormat::Json};
   if (is({"status", "--waybar"})) return command::Status{StatusFormat::Waybar};
+  // The two flags in either order; --watch with --json or alone is refused like any other
+  // unknown form.
+  if (is({"status", "--waybar", "--watch"}) || is({"status", "--watch", "--waybar"})) {
+    return command::WatchStatus{};
+  }
   if (is({"config", "path"})) return command::ConfigPath{};
   if (is({"config", "show"})) return command::ConfigShow{};
   if (is({"config", "edit"})) return command::ConfigEdit{};

@@ -21,6 +21,7 @@ inline constexpr std::string_view kUsageText =
     "Usage:\n"
     "  glimra [--config PATH]\n"
     "  glimra status [--json|--waybar]\n"
+    "  glimra status --waybar --watch\n"
     "  glimra config <path|show|edit>\n"
     "  glimra config set <KEY> <VALUE>\n"
     "  glimra doctor\n"
@@ -39,6 +40,10 @@ struct Interactive {
 struct Status {
   StatusFormat format = StatusFormat::Text;
   bool operator==(const Status&) const = default;
+};
+// The Waybar line, and a new one each time it would read differently, until the reader goes.
+struct WatchStatus {
+  bool operator==(const WatchStatus&) const = default;
 };
 struct ConfigPath {
   bool operator==(const ConfigPath&) const = default;
@@ -67,9 +72,9 @@ struct Version {
 
 }  // namespace command
 
-using Command = std::variant<command::Interactive, command::Status, command::ConfigPath,
-                             command::ConfigShow, command::ConfigEdit, command::ConfigSet,
-                             command::Doctor, command::Help, command::Version>;
+using Command = std::variant<command::Interactive, command::Status, command::WatchStatus,
+                             command::ConfigPath, command::ConfigShow, command::ConfigEdit,
+                             command::ConfigSet, command::Doctor, command::Help, command::Version>;
 
 struct ParsedArguments {
   Command command;

@@ -168,6 +168,14 @@ StatusText render_status_waybar(const StatusInputs& inputs) {
   return {to_compact_json_text(line) + '\n', std::nullopt};
 }
 
+std::string render_waybar_error(std::string_view message) {
+  const nlohmann::json line = {{"class", "error"},
+                               {"percentage", 0},
+                               {"text", "\u26a0"},
+                               {"tooltip", message}};
+  return to_compact_json_text(line) + '\n';
+}
+
 std::expected<void, std::string> print_status(const std::filesystem::path& path,
                                               StatusFormat format, const Environment& environment) {
   // The report never shows the check-in log; it is only judged, as every load judges it.

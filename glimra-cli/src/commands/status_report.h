@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "calendar/calendar_events.h"
 #include "commands/arguments.h"
@@ -33,6 +34,9 @@ struct StatusText {
 std::string render_status_text(const StatusInputs& inputs);
 std::string render_status_json(const StatusInputs& inputs);
 StatusText render_status_waybar(const StatusInputs& inputs);
+// The line a watching Waybar module shows instead of exiting when the settings do not load or
+// show no row: class "error", the warning sign, and the message as the tooltip.
+std::string render_waybar_error(std::string_view message);
 
 // Loads the settings, reads the clock in the zone TZ picks, computes the rows, runs the calendar
 // tool once and writes the report to standard output.

@@ -1,7 +1,6 @@
 #include "tui/interactive_view.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "calendar/event_source.h"
 #include "calendar/open_event.h"
@@ -22,7 +21,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr auto kReloadInterval = milliseconds{500};
-constexpr auto kFetchInterval = std::chrono::seconds{300};
 constexpr std::uint16_t kScrollStep = 5;
 
 std::uint16_t scrolled_up(std::uint16_t scroll) {
@@ -207,31 +205,6 @@ std::expected<KeyResult, std::string> dispatch(TerminalScreen& terminal, Interac
 }
 
 }  // namespace
-
-EventFetcher::EventFetcher(Worker worker) : worker_(std::move(worker)) {}
-
-void EventFetcher::start_if_due(SteadyClock::time_point now) {
-  if (receiver_ || (last_start_ && now - *last_start_ < kFetchInterval)) return;
-  std::promise<std::vector<CalendarEvent>> sender;
-  auto receiver = sender.get_future();
-  try {
-    // Detached: quitting must never wait for a slow calendar tool.
-    std::thread(worker_, std::move(sender)).detach();
-  } catch (const std::system_error&) {
-    return;  // no thread to be had now; the next iteration tries again
-  }
-  receiver_ = std::move(receiver);
-  last_start_ = now;
-}
-
-std::optional<std::vector<CalendarEvent>> EventFetcher::take_result() {
-  if (!receiver_ || receiver_->wait_for(milliseconds{0}) != std::future_status::ready) {
-    return std::nullopt;
-  }
-  auto events = receiver_->get();
-  receiver_.reset();
-  return events;
-}
 
 void update_rows(InteractiveState& state, const Instant& now) {
   const CalendarEvent* current = find_current_event(state.events, now);

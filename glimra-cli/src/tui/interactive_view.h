@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calendar/calendar_events.h"
+#include "calendar/event_source.h"
 #include "glimra/settings.h"
 #include "glimra/snapshot.h"
 #include "system/environment.h"
@@ -34,25 +35,6 @@ class TerminalScreen;
 namespace glimra::tui {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// One calendar fetch at a time on its own thread, 300 s between starts, never waited for.
-class EventFetcher {
- public:
-  using Worker = std::function<void(std::promise<std::vector<CalendarEvent>>)>;
-
-  explicit EventFetcher(Worker worker);
-
-  // Starts a fetch when none is under way and the last one started at least 300 s ago.
-  void start_if_due(SteadyClock::time_point now);
-  // The list, once it has arrived; never blocks.
-  std::optional<std::vector<CalendarEvent>> take_result();
-  bool under_way() const { return receiver_.has_value(); }
-
- private:
-  Worker worker_;
-  std::optional<std::future<std::vector<CalendarEvent>>> receiver_;
-  std::optional<SteadyClock::time_point> last_start_;
-};
 
 // The main view in front. Its selection and scroll are kept in `InteractiveState`, since they
 // survive visits to the other screens.

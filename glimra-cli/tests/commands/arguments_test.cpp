@@ -35,6 +35,10 @@ TEST(ParseArguments, MatchesEachFormExactly) {
       {{"status"}, ok(command::Status{StatusFormat::Text})},
       {{"status", "--json"}, ok(command::Status{StatusFormat::Json})},
       {{"status", "--waybar"}, ok(command::Status{StatusFormat::Waybar})},
+      {{"status", "--waybar", "--watch"}, ok(command::WatchStatus{})},
+      {{"status", "--watch", "--waybar"}, ok(command::WatchStatus{})},
+      {{"status", "--watch", "--config", "w.json", "--waybar"},
+       ok(command::WatchStatus{}, "w.json")},
       {{"doctor"}, ok(command::Doctor{})},
       {{"config", "path"}, ok(command::ConfigPath{})},
       {{"config", "show"}, ok(command::ConfigShow{})},
@@ -50,6 +54,13 @@ TEST(ParseArguments, MatchesEachFormExactly) {
       {{"status", "--json", "--waybar"}, bad(unknown("status --json --waybar"))},
       {{"status", "--waybar", "--json"}, bad(unknown("status --waybar --json"))},
       {{"status", "json"}, bad(unknown("status json"))},
+      {{"status", "--watch"}, bad(unknown("status --watch"))},
+      {{"status", "--json", "--watch"}, bad(unknown("status --json --watch"))},
+      {{"status", "--watch", "--json"}, bad(unknown("status --watch --json"))},
+      {{"status", "--waybar", "--watch", "--json"}, bad(unknown("status --waybar --watch --json"))},
+      {{"status", "--waybar", "--watch", "--watch"},
+       bad(unknown("status --waybar --watch --watch"))},
+      {{"--watch", "--waybar"}, bad(unknown("--watch --waybar"))},
       {{"Status"}, bad(unknown("Status"))},
       {{"--config=x.json"}, bad(unknown("--config=x.json"))},
       {{"config"}, bad(unknown("config"))},
@@ -94,7 +105,8 @@ TEST(UsageAndVersion, AreTheExactBytes) {
   EXPECT_EQ(kVersionLine, "glimra 0.4.0\n");
   const std::string_view expected =
       "Glimra \xE2\x80\x94 see your time at a glance\n\nUsage:\n  glimra [--config PATH]\n"
-      "  glimra status [--json|--waybar]\n  glimra config <path|show|edit>\n"
+      "  glimra status [--json|--waybar]\n  glimra status --waybar --watch\n"
+      "  glimra config <path|show|edit>\n"
       "  glimra config set <KEY> <VALUE>\n  glimra doctor\n\nThe interactive view updates "
       "automatically. Use \xE2\x86\x91/\xE2\x86\x93 to select, Page Up/Page Down to scroll, Enter "
       "to fold, s to select the status source, h for history, o to open a YAT event, and e for "

@@ -389,6 +389,15 @@ TEST(EventFetcher, OneFetchAtATimeAndThenEveryFiveMinutes) {
   while (!fetcher.take_result()) {
   }
   EXPECT_EQ(started, 2);
+
+  // A caller awake anyway may start one up to `early` before it is due.
+  fetcher.start_if_due(start + std::chrono::seconds(539), std::chrono::seconds(60));
+  EXPECT_FALSE(fetcher.under_way());
+  fetcher.start_if_due(start + std::chrono::seconds(540), std::chrono::seconds(60));
+  EXPECT_TRUE(fetcher.under_way());
+  while (!fetcher.take_result()) {
+  }
+  EXPECT_EQ(started, 3);
 }
 
 // The whole loop on a pseudo-terminal: "q" is typed before it starts, so it draws one frame

@@ -1,0 +1,150 @@
+#include "commands/line_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/status_report.h"
+#include "zoned_test_support.h"
+
+namespace glimra {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+const TimeZone* const kBerlin = testing::zone("Europe/Berlin");
+
+Instant instant(std::string_view rfc3339) {
+  return testing::at("Europe/Berlin", rfc3339).get_sys_time();
+}
+
+CalendarEvent event(std::string title, std::string_view start, std::string_view end) {
+  return {.title = std::move(title),
+          .description = std::nullopt,
+          .editUrl = std::nullopt,
+          .start = ZonedMillis{kBerlin, date::floor<milliseconds>(instant(start))},
+          .end = ZonedMillis{kBerlin, date::floor<milliseconds>(instant(end))}};
+}
+
+ProgressSnapshot snapshot_at(const Settings& settings, Instant t) {
+  auto snapshot = compute_snapshot(settings, ZonedTime{kBerlin, t});
+  if (!snapshot) throw std::runtime_error(snapshot.error());
+  return *std::move(snapshot);
+}
+
+// The line `status --waybar` writes at `t`.
+std::string line_at(const Settings& settings, const std::vector<CalendarEvent>& events, Instant t) {
+  const ZonedTime now{kBerlin, t};
+  const ProgressSnapshot snapshot = snapshot_at(settings, t);
+  return render_status_waybar({settings, snapshot, find_current_event(events, t), now, now}).text;
+}
+
+struct Window {
+  std::string_view name;
+  Settings settings;
+  std::string_view from;
+  minutes length;
+  std::vector<CalendarEvent> events;
+};
+
+Settings with_day(std::string start, std::string end) {
+  Settings settings;
+  settings.day.start = std::move(start);
+  settings.day.end = std::move(end);
+  return settings;
+}
+
+// Walks from one announced moment to the next across the window, holding the line against the
+// one-shot writer every second in between and just before each moment: no change may come more
+// than a millisecond before the moment that announces it (the announced moment is the
+// millisecond after a crossing, since rounding may place the change on either), and few moments
+// may pass without a change.
+void walk(const Window& window) {
+  SCOPED_TRACE(window.name);
+  const auto& settings = window.settings;
+  const Instant end = instant(window.from) + window.length;
+  int moments = 0;
+  int changes = 0;
+  for (Instant t = instant(window.from); t < end; ++moments) {
+    const Instant next = next_line_change(settings, snapshot_at(settings, t), window.events);
+    ASSERT_GT(next, t);
+    const std::string here = line_at(settings, window.events, t);
+    for (Instant probe = date::ceil<seconds>(t); probe < next - milliseconds{1} && probe < end;
+         probe += seconds{1}) {
+      ASSERT_EQ(line_at(settings, window.events, probe), here)
+          << "changed at " << date::format("%F %T", probe) << " before "
+          << date::format("%F %T", next);
+    }
+    if (next - milliseconds{2} > t) {
+      ASSERT_EQ(line_at(settings, window.events, next - milliseconds{2}), here);
+    }
+    if (line_at(settings, window.events, next) != here) ++changes;
+    t = next;
+  }
+  EXPECT_GT(changes, 0);
+  // Rows share few steps, so most moments change the line.
+  EXPECT_LE(moments, changes + changes / 2 + 3) << changes << " changes";
+}
+
+TEST(NextLineChange, NoChangeComesBeforeTheMomentAndFewMomentsChangeNothing) {
+  const Window windows[] = {
+      {.name = "an afternoon with two events, one starting as the other is current",
+       .settings = with_day("08:00", "23:00"),
+       .from = "2025-01-06T13:50:00+01:00",
+       .length = minutes{80},
+       .events = {event("Review", "2025-01-06T14:00:00+01:00", "2025-01-06T14:40:00+01:00"),
+                  event("Call", "2025-01-06T14:20:00+01:00", "2025-01-06T15:00:00+01:00"),
+                  event("Tomorrow", "2025-01-07T09:00:00+01:00", "2025-01-07T10:00:00+01:00")}},
+      {.name = "a third of the day: the class turns at 33 %, between two tenths",
+       .settings = with_day("08:00", "23:00"),
+       .from = "2025-01-06T12:55:00+01:00",
+       .length = minutes{5},
+       .events = {}},
+      {.name = "the night the clocks go forward, with a waking day inside it",
+       .settings = with_day("01:30", "03:30"),
+       .from = "2025-03-30T00:30:00+01:00",
+       .length = minutes{180},
+       .events = {event("Night shift", "2025-03-30T01:40:00+01:00",
+                        "2025-03-30T03:10:00+02:00")}},
+      {.name = "midnight at the end of a month and a quarter",
+       .settings = with_day("08:00", "23:00"),
+       .from = "2025-03-31T23:40:00+02:00",
+       .length = minutes{40},
+       .events = {}},
+      {.name = "midnight in mid-month: only the day row starts again",
+       .settings = with_day("08:00", "23:00"),
+       .from = "2025-01-15T23:50:00+01:00",
+       .length = minutes{20},
+       .events = {}},
+      {.name = "a waking day that runs past midnight starts again",
+       .settings = with_day("20:00", "02:00"),
+       .from = "2025-01-06T19:40:00+01:00",
+       .length = minutes{40},
+       .events = {}},
+      {.name = "the night the clocks go back",
+       .settings = with_day("02:00", "02:30"),
+       .from = "2025-10-26T01:50:00+02:00",
+       .length = minutes{100},
+       .events = {}},
+  };
+  for (const Window& window : windows) walk(window);
+}
+
+TEST(NextLineChange, AnEventsEdgesAreMomentsToTheMillisecond) {
+  const Settings settings = with_day("08:00", "23:00");
+  const std::vector<CalendarEvent> events = {
+      event("Review", "2025-01-06T14:00:00+01:00", "2025-01-06T14:00:30.250+01:00")};
+  const auto next_at = [&](std::string_view t) {
+    return next_line_change(settings, snapshot_at(settings, instant(t)), events);
+  };
+  EXPECT_EQ(next_at("2025-01-06T13:59:59.999+01:00"), instant("2025-01-06T14:00:00+01:00"));
+  // Half a minute long: its steps of 0.05 % are 15 ms apart, so the end is not the next moment.
+  EXPECT_LT(next_at("2025-01-06T14:00:00+01:00"), instant("2025-01-06T14:00:00.100+01:00"));
+  EXPECT_EQ(next_at("2025-01-06T14:00:30.249+01:00"), instant("2025-01-06T14:00:30.250+01:00"));
+}
+
+}  // namespace
+}  // namespace glimra
