@@ -10,8 +10,8 @@
 
 namespace glimra::testing {
 
-ProgramRun run_program(const std::vector<std::string>& argv,
-                       const std::map<std::string, std::string>& environment) {
+SpawnedProgram spawn_program(const std::vector<std::string>& argv,
+                             const std::map<std::string, std::string>& environment) {
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -32,15 +32,27 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   for (auto& text : env_texts) env.push_back(text.data());
   env.push_back(nullptr);
 
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  SpawnedProgram spawned;
+  const int error =
+      posix_spawnp(&spawned.pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  if (error != 0) throw std::runtime_error("could not start " + argv[0]);
+  if (error != 0) {
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    throw std::runtime_error("could not start " + argv[0]);
+  }
+  spawned.out = out_pipe[0];
+  spawned.err = err_pipe[0];
+  return spawned;
+}
 
+ProgramRun run_program(const std::vector<std::string>& argv,
+                       const std::map<std::string, std::string>& environment) {
+  const SpawnedProgram spawned = spawn_program(argv, environment);
   ProgramRun run;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{spawned.out, POLLIN, 0}, {spawned.err, POLLIN, 0}};
   std::string* sinks[2] = {&run.out, &run.err};
   int open_count = 2;
   while (open_count > 0) {
@@ -59,7 +71,7 @@ ProgramRun run_program(const std::vector<std::string>& argv,
     }
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(spawned.pid, &status, 0);
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   return run;
 }
