@@ -16,6 +16,7 @@ using testing::ProgramRun;
 using testing::read_file;
 using testing::run_program;
 using testing::write_file;
+using testing::write_script;
 
 constexpr const char* kUsage =
     "Glimra \u2014 see your time at a glance\n"
@@ -184,8 +185,7 @@ TEST_F(CommandLine, ConfigSetWritesEachKeyIntoTheFile) {
 
 TEST_F(CommandLine, ConfigEditRunsTheEditorAndChecksTheResult) {
   const auto breaker = folder / "break.sh";
-  write_file(breaker, "#!/bin/sh\necho '{' > \"$2\"\n");
-  ::chmod(breaker.c_str(), 0755);
+  write_script(breaker, "#!/bin/sh\necho '{' > \"$2\"\n");
 
   environment["VISUAL"] = "true";
   expect_run(glimra({"config", "edit"}), 0, "");
@@ -205,8 +205,7 @@ TEST_F(CommandLine, ConfigEditRunsTheEditorAndChecksTheResult) {
 // afterwards whether the repair worked.
 TEST_F(CommandLine, ConfigEditOpensAFileThatDoesNotLoad) {
   const auto fixer = folder / "fix.sh";
-  write_file(fixer, "#!/bin/sh\nprintf '{\"awareness\": {}}' > \"$1\"\n");
-  ::chmod(fixer.c_str(), 0755);
+  write_script(fixer, "#!/bin/sh\nprintf '{\"awareness\": {}}' > \"$1\"\n");
   write_file(config, "{\"tui\": ");
 
   environment["VISUAL"] = "true";

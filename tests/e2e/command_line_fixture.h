@@ -52,10 +52,9 @@ class CommandLine : public ::testing::Test {
     const auto bin = home / ".local/bin";
     std::filesystem::create_directories(bin);
     write_file(folder / "events.json", output);
-    write_file(bin / "yat", "#!/bin/sh\necho \"$@\" > '" + (folder / "arguments").string() +
-                                "'\ncat '" + (folder / "events.json").string() + "'\nexit " +
-                                std::to_string(exit_code) + "\n");
-    ::chmod((bin / "yat").c_str(), 0755);
+    write_script(bin / "yat", "#!/bin/sh\necho \"$@\" > '" + (folder / "arguments").string() +
+                                  "'\ncat '" + (folder / "events.json").string() + "'\nexit " +
+                                  std::to_string(exit_code) + "\n");
   }
 
   void write_settings(const std::string& awareness_and_more) const {

@@ -19,6 +19,7 @@ namespace {
 
 using testing::RunningProgram;
 using testing::write_file;
+using testing::write_script;
 
 class StatusWatch : public testing::CommandLine {
  protected:
@@ -125,9 +126,8 @@ TEST_F(StatusWatch, SigusrOneRunsTheCalendarToolAgainAtOnce) {
   const auto bin = home / ".local/bin";
   std::filesystem::create_directories(bin);
   write_file(folder / "events.json", R"({"data": []})");
-  write_file(bin / "yat", "#!/bin/sh\ncat '" + (folder / "events.json").string() +
-                              "'\necho run >> '" + (folder / "runs").string() + "'\n");
-  ::chmod((bin / "yat").c_str(), 0755);
+  write_script(bin / "yat", "#!/bin/sh\ncat '" + (folder / "events.json").string() +
+                                "'\necho run >> '" + (folder / "runs").string() + "'\n");
   const auto runs = [&] {
     return std::filesystem::exists(folder / "runs") ? testing::read_file(folder / "runs")
                                                     : std::string{};
@@ -155,9 +155,8 @@ TEST_F(StatusWatch, SigusrOneMeantForAWatchLeavesAOneShotStatusAlone) {
   write_settings(R"("visible": ["day"], "awareness": {})");
   const auto bin = home / ".local/bin";
   std::filesystem::create_directories(bin);
-  write_file(bin / "yat", "#!/bin/sh\ntouch '" + (folder / "started").string() +
-                              "'\nsleep 1\necho '{\"data\": []}'\n");
-  ::chmod((bin / "yat").c_str(), 0755);
+  write_script(bin / "yat", "#!/bin/sh\ntouch '" + (folder / "started").string() +
+                                "'\nsleep 1\necho '{\"data\": []}'\n");
   RunningProgram status({GLIMRA_BINARY, "status", "--waybar"}, environment);
   for (int i = 0; i < 500 && !std::filesystem::exists(folder / "started"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds{10});
@@ -193,8 +192,7 @@ TEST_F(StatusWatch, AHangingCalendarToolDelaysNothing) {
   write_settings(R"("visible": ["day"], "awareness": {})");
   const auto bin = home / ".local/bin";
   std::filesystem::create_directories(bin);
-  write_file(bin / "yat", "#!/bin/sh\nexec sleep 20\n");
-  ::chmod((bin / "yat").c_str(), 0755);
+  write_script(bin / "yat", "#!/bin/sh\nexec sleep 20\n");
   auto program = watch(testing::kFixedMoment);
   ASSERT_TRUE(program->read_line(std::chrono::seconds{5}));
   program->send(SIGTERM);

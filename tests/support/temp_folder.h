@@ -50,4 +50,10 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
   out << text;
 }
 
+// A program for a test to run: the text (starting with "#!"), with mode 0755.
+inline void write_script(const std::filesystem::path& path, const std::string& text) {
+  write_file(path, text);
+  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(0755));
+}
+
 }  // namespace glimra::testing

@@ -41,12 +41,11 @@ TEST(FetchEvents, RunsTheFirstFileAndSkipsFolders) {
   testing::TempFolder folder;
   std::filesystem::create_directories(folder / "first/yat");  // a folder named like the tool
   std::filesystem::create_directories(folder / "second");
-  testing::write_file(folder / "second/yat",
-                      "#!/bin/sh\nhead -c 200000 /dev/zero >&2\n"
-                      "echo '{\"data\": [{\"id\": 1, \"title\": \"Found\", "
-                      "\"starts_at\": \"2025-01-06T09:00:00Z\", "
-                      "\"ends_at\": \"2025-01-06T10:00:00Z\"}]}'\n");
-  ::chmod((folder / "second/yat").c_str(), 0755);
+  testing::write_script(folder / "second/yat",
+                        "#!/bin/sh\nhead -c 200000 /dev/zero >&2\n"
+                        "echo '{\"data\": [{\"id\": 1, \"title\": \"Found\", "
+                        "\"starts_at\": \"2025-01-06T09:00:00Z\", "
+                        "\"ends_at\": \"2025-01-06T10:00:00Z\"}]}'\n");
   const auto environment = fixed_environment(
       {{"PATH", (folder / "first").string() + ":" + (folder / "second").string()}});
   const ZonedTime now{glimra::testing::zone("UTC"), Instant{}};
@@ -61,12 +60,11 @@ TEST(FetchEvents, RunsTheFirstFileAndSkipsFolders) {
 // environment it is given, not the process's.
 TEST(EventWorker, SendsOneListAndToleratesAGoneReceiver) {
   testing::TempFolder folder;
-  testing::write_file(folder / "yat",
-                      "#!/bin/sh\n"
-                      "echo '{\"data\": [{\"id\": 1, \"title\": \"Found\", "
-                      "\"starts_at\": \"2025-01-06T09:00:00Z\", "
-                      "\"ends_at\": \"2025-01-06T10:00:00Z\"}]}'\n");
-  ::chmod((folder / "yat").c_str(), 0755);
+  testing::write_script(folder / "yat",
+                        "#!/bin/sh\n"
+                        "echo '{\"data\": [{\"id\": 1, \"title\": \"Found\", "
+                        "\"starts_at\": \"2025-01-06T09:00:00Z\", "
+                        "\"ends_at\": \"2025-01-06T10:00:00Z\"}]}'\n");
   const TimeZone* tokyo = glimra::testing::zone("Asia/Tokyo");
   const Environment environment = fixed_environment({{"PATH", folder.path().string()}});
 

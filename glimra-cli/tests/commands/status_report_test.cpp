@@ -161,12 +161,11 @@ TEST(StatusJson, SortsKeysAndWritesNullsAndEvent) {
 // report for any zone.
 TEST(PrintStatus, ZoneAndCalendarToolComeFromTheEnvironment) {
   testing::TempFolder folder;
-  testing::write_file(folder / "yat",
-                      "#!/bin/sh\n"
-                      "echo '{\"data\": [{\"id\": 5, \"title\": \"Century\", "
-                      "\"starts_at\": \"2000-01-01T00:00:00Z\", "
-                      "\"ends_at\": \"2100-01-01T00:00:00Z\"}]}'\n");
-  ::chmod((folder / "yat").c_str(), 0755);
+  testing::write_script(folder / "yat",
+                        "#!/bin/sh\n"
+                        "echo '{\"data\": [{\"id\": 5, \"title\": \"Century\", "
+                        "\"starts_at\": \"2000-01-01T00:00:00Z\", "
+                        "\"ends_at\": \"2100-01-01T00:00:00Z\"}]}'\n");
   struct Case {
     std::string_view tz;
     std::string_view offset;
