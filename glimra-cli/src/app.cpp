@@ -46,9 +46,11 @@ struct CommandRunner {
     return result;
   }
   Result operator()(const command::Status& status) const {
-    return print_status(path, status.format, environment);
+    return print_status(path, status, environment);
   }
-  Result operator()(const command::WatchStatus&) const { return watch_status(path, environment); }
+  Result operator()(const command::WatchStatus& watch) const {
+    return watch_status(path, watch, environment);
+  }
   Result operator()(const command::ConfigPath&) const { return config_path(path); }
   Result operator()(const command::ConfigShow&) const { return config_show(path); }
   Result operator()(const command::ConfigEdit&) const { return config_edit(path, environment); }

@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "  glimra [--config PATH]\n"
     "  glimra status [--json|--waybar]\n"
     "  glimra status --waybar --watch\n"
+    "  glimra status --format TEMPLATE [--watch]\n"
+    "  glimra status --i3bar\n"
     "  glimra config <path|show|edit>\n"
     "  glimra config set <KEY> <VALUE>\n"
     "  glimra doctor\n"

@@ -10,7 +10,36 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-std::optional<Command> match_command(const Words& words) {
+// `status` with --format TEMPLATE or --i3bar, and --watch, in any order and each once. Nothing
+// when the words are not such a form; a failure when the template's word is missing or the
+// template does not read.
+std::expected<std::optional<Command>, std::string> match_status_stream(const Words& words) {
+  std::optional<std::string_view> template_text;
+  bool i3bar = false;
+  bool watch = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--format" && !template_text) {
+      if (i + 1 == words.size()) return std::unexpected("--format requires a template");
+      template_text = words[++i];
+    } else if (word == "--i3bar" && !i3bar) {
+      i3bar = true;
+    } else if (word == "--watch" && !watch) {
+      watch = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  // --i3bar always watches, so a --watch beside it is allowed and changes nothing.
+  if (i3bar && !template_text) return Command{command::WatchStatus{WatchFormat::I3bar}};
+  if (!template_text || i3bar) return std::nullopt;
+  auto line_template = parse_status_template(*template_text);
+  if (!line_template) return std::unexpected(std::move(line_template.error()));
+  if (watch) return Command{command::WatchStatus{WatchFormat::Template, *std::move(line_template)}};
+  return Command{command::Status{StatusFormat::Template, *std::move(line_template)}};
+}
+
+std::expected<std::optional<Command>, std::string> match_command(const Words& words) {
   const auto is = [&](std::initializer_list<std::string_view> form) {
     return std::equal(words.begin(), words.end(), form.begin(), form.end());
   };
@@ -26,6 +55,7 @@ std::optional<Command> match_command(const Words& words) {
   if (is({"status", "--waybar", "--watch"}) || is({"status", "--watch", "--waybar"})) {
     return command::WatchStatus{};
   }
+  if (words[0] == "status") return match_status_stream(words);
   if (is({"config", "path"})) return command::ConfigPath{};
   if (is({"config", "show"})) return command::ConfigShow{};
   if (is({"config", "edit"})) return command::ConfigEdit{};
@@ -63,8 +93,9 @@ std::expected<ParsedArguments, std::string> parse_arguments(
                 words.begin() + static_cast<std::ptrdiff_t>(i + 2));
   }
   auto command = match_command(words);
-  if (!command) return std::unexpected(unknown_arguments_message(words));
-  return ParsedArguments{std::move(*command), std::move(config_override)};
+  if (!command) return std::unexpected(std::move(command.error()));
+  if (!*command) return std::unexpected(unknown_arguments_message(words));
+  return ParsedArguments{std::move(**command), std::move(config_override)};
 }
 
 }  // namespace glimra

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+#include "commands/status_template.h"
+
 namespace glimra {
 
 inline constexpr std::string_view kVersionLine = "glimra 0.4.0\n";
@@ -22,6 +24,8 @@ inline constexpr std::string_view kUsageText =
     "  glimra [--config PATH]\n"
     "  glimra status [--json|--waybar]\n"
     "  glimra status --waybar --watch\n"
+    "  glimra status --format TEMPLATE [--watch]\n"
+    "  glimra status --i3bar\n"
     "  glimra config <path|show|edit>\n"
     "  glimra config set <KEY> <VALUE>\n"
     "  glimra doctor\n"
@@ -30,7 +34,11 @@ inline constexpr std::string_view kUsageText =
     "to scroll, Enter to fold, s to select the status source, h for history, o to open a YAT "
     "event, and e for settings.\n";
 
-enum class StatusFormat { Text, Json, Waybar };
+// What a one-time report is written as; a template comes with the command.
+enum class StatusFormat { Text, Json, Waybar, Template };
+// What a watch writes: the Waybar line, the template's line, or the i3bar protocol (which only
+// ever watches).
+enum class WatchFormat { Waybar, Template, I3bar };
 
 namespace command {
 
@@ -39,10 +47,13 @@ struct Interactive {
 };
 struct Status {
   StatusFormat format = StatusFormat::Text;
+  StatusTemplate line_template = {};  // with the Template format
   bool operator==(const Status&) const = default;
 };
-// The Waybar line, and a new one each time it would read differently, until the reader goes.
+// A status line, and a new one each time it would read differently, until the reader goes.
 struct WatchStatus {
+  WatchFormat format = WatchFormat::Waybar;
+  StatusTemplate line_template = {};  // with the Template format
   bool operator==(const WatchStatus&) const = default;
 };
 struct ConfigPath {
@@ -82,8 +93,8 @@ struct ParsedArguments {
   bool operator==(const ParsedArguments&) const = default;
 };
 
-// `arguments` excludes the program name. Fails with "--config requires a path" or with the
-// two-line "unknown arguments: …" message.
+// `arguments` excludes the program name. Fails with "--config requires a path", "--format requires
+// a template", a template's own two-line message or the two-line "unknown arguments: …" message.
 std::expected<ParsedArguments, std::string> parse_arguments(std::span<const std::string> arguments);
 
 }  // namespace glimra

@@ -2,27 +2,34 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "glimra/calendar.h"
+#include "glimra/duration_text.h"
+#include "glimra/progress_row.h"
 
 namespace glimra {
 namespace {
 
 using std::chrono::milliseconds;
 
-// Percentages are shown to a tenth, rounded: a tenth changes at the odd multiples of 0.05 %, a
-// whole number at the multiples of 0.5 %, the class at 33 % and 67 % (multiples of 0.5 % too).
-// All of them are steps of a 2000th of the interval; the other steps (0.1 %, 0.2 %, ...) change
-// nothing.
+// Percentages are shown rounded: a tenth changes at the odd multiples of 0.05 %, a whole number
+// at the odd multiples of 0.5 %, a class at 33 % and 67 %. All of them are steps of a 2000th of
+// the interval; the other steps (0.1 %, 1 %, ...) change nothing.
 constexpr std::int64_t kSteps = 2000;
+constexpr std::int64_t kEarlyEnds = 660;    // 33 %
+constexpr std::int64_t kMiddleEnds = 1340;  // 67 %
 
-bool step_shows(std::int64_t step) {
-  return step % 2 == 1 || step % 10 == 0;
+bool step_shows(std::int64_t step, const ShownProgress& shown) {
+  return (shown.tenth && step % 2 == 1) || (shown.whole && step % 20 == 10) ||
+         (shown.share && (step == kEarlyEnds || step == kMiddleEnds));
 }
 
 // The millisecond after the next crossing of a step that shows, for an interval from `start` to
 // `end`; nothing when the interval is over (the clamped percentage stays at 100) or empty.
-std::optional<Instant> next_step(MillisInstant start, MillisInstant end, const Instant& now) {
+std::optional<Instant> next_step(MillisInstant start, MillisInstant end, const Instant& now,
+                                 const ShownProgress& shown) {
+  if (!shown.whole && !shown.tenth && !shown.share) return std::nullopt;
   const std::int64_t length = (end - start).count();
   if (length < 1) return std::nullopt;
   // Whole milliseconds since the start, as the fractions count them; before the start the
@@ -31,9 +38,38 @@ std::optional<Instant> next_step(MillisInstant start, MillisInstant end, const I
       std::max<std::int64_t>(0, date::floor<milliseconds>(now - start).count());
   if (elapsed >= length) return std::nullopt;
   std::int64_t step = elapsed * kSteps / length + 1;
-  while (!step_shows(step)) ++step;
+  while (step < kSteps && !step_shows(step, shown)) ++step;
+  if (step >= kSteps) return std::nullopt;  // 100 % is reached by a step that shows, or never
   const std::int64_t crossing = (step * length + kSteps - 1) / kSteps;  // rounded up
   return Instant{start + milliseconds{crossing + 1}};
+}
+
+// The first millisecond at which the time left reads differently. Its text only ever moves on as
+// the time left falls (each text stands for one stretch of time left), so a search by halves over
+// the rest of the interval finds it; the end, with nothing left, is where the search stops.
+std::optional<Instant> next_left_change(MillisInstant start, MillisInstant end, const Instant& now,
+                                        const ShownProgress& shown) {
+  if (!shown.left) return std::nullopt;
+  const auto text_at = [&](MillisInstant t) {
+    return format_duration(remaining_seconds(start, end, Instant{t}));
+  };
+  MillisInstant same = date::floor<milliseconds>(now);
+  MillisInstant changed = end;
+  if (changed <= same) return std::nullopt;
+  const std::string here = text_at(same);
+  if (text_at(changed) == here) return std::nullopt;
+  while (changed - same > milliseconds{1}) {
+    const MillisInstant middle = same + (changed - same) / 2;
+    (text_at(middle) == here ? same : changed) = middle;
+  }
+  return Instant{changed};
+}
+
+// The next moment the wall clock shows a new minute.
+Instant next_minute(const ZonedTime& now) {
+  const auto local = now.get_local_time();
+  const auto next = date::floor<std::chrono::minutes>(local) + std::chrono::minutes{1};
+  return now.get_sys_time() + (next - local);
 }
 
 // The next local midnight, when the week, month, quarter and year rows (and a waking day that
@@ -61,18 +97,26 @@ std::optional<Instant> next_day_start(const Settings& settings, const ZonedTime&
 
 }  // namespace
 
-Instant next_line_change(const Settings& settings, const ProgressSnapshot& snapshot,
+Instant next_line_change(const ShownParts& shown, const Settings& settings,
+                         const ProgressSnapshot& snapshot,
                          const std::vector<CalendarEvent>& events) {
   const Instant now = snapshot.generatedAt.get_sys_time();
   Instant next = next_midnight(snapshot.generatedAt);
   const auto consider = [&](std::optional<Instant> moment) {
     if (moment && *moment > now) next = std::min(next, *moment);
   };
+  const auto consider_interval = [&](MillisInstant start, MillisInstant end,
+                                     const ShownProgress& parts) {
+    consider(next_step(start, end, now, parts));
+    consider(next_left_change(start, end, now, parts));
+  };
 
   consider(next_day_start(settings, snapshot.generatedAt));
+  if (shown.minute) consider(next_minute(snapshot.generatedAt));
   for (const ProgressRow& row : snapshot.rows) {
     if (row.bounds) {
-      consider(next_step(row.bounds->start.get_sys_time(), row.bounds->end.get_sys_time(), now));
+      consider_interval(row.bounds->start.get_sys_time(), row.bounds->end.get_sys_time(),
+                        shown.row(row.period));
     }
   }
   for (const CalendarEvent& event : events) {
@@ -80,7 +124,7 @@ Instant next_line_change(const Settings& settings, const ProgressSnapshot& snaps
     consider(Instant{event.end.get_sys_time()});
   }
   if (const CalendarEvent* current = find_current_event(events, now)) {
-    consider(next_step(current->start.get_sys_time(), current->end.get_sys_time(), now));
+    consider_interval(current->start.get_sys_time(), current->end.get_sys_time(), shown.event);
   }
   return next;
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calendar/event_source.h"
+#include "commands/status_template.h"
 #include "glimra/config_store.h"
 #include "glimra/duration_text.h"
 #include "glimra/json_text.h"
@@ -125,18 +126,28 @@ std::string render_status_json(const StatusInputs& inputs) {
   return to_pretty_json_text(document) + '\n';
 }
 
-StatusText render_status_waybar(const StatusInputs& inputs) {
-  const auto& rows = inputs.snapshot.rows;
-  if (rows.empty()) return {{}, "the selected Waybar source is not visible"};
-
+const ProgressRow* waybar_source_row(const Settings& settings,
+                                     const std::vector<ProgressRow>& rows) {
   const auto with_period = [&](std::string_view name) {
     return std::ranges::find_if(rows, [&](const ProgressRow& row) {
       return to_text(row.period) == name;
     });
   };
-  auto source = with_period(inputs.settings.macOS.statusItemSource);
+  auto source = with_period(settings.macOS.statusItemSource);
   if (source == rows.end()) source = with_period(to_text(Period::Day));
   if (source == rows.end()) source = rows.begin();
+  return source == rows.end() ? nullptr : &*source;
+}
+
+std::string_view share_class(double percent) {
+  // Written so that not-a-number lands in "late".
+  return percent < 33.0 ? "early" : percent < 67.0 ? "middle" : "late";
+}
+
+StatusText render_status_waybar(const StatusInputs& inputs) {
+  const auto& rows = inputs.snapshot.rows;
+  const ProgressRow* source = waybar_source_row(inputs.settings, rows);
+  if (!source) return {{}, "the selected Waybar source is not visible"};
   const double p = source->elapsed * 100.0;
 
   std::string tooltip;
@@ -157,11 +168,10 @@ StatusText render_status_waybar(const StatusInputs& inputs) {
     fmt::format_to(std::back_inserter(text), "  \U0001F4C5 {:.0f}%", event_p);
   }
 
-  // Written so that not-a-number lands in "late" and at 0.
-  const char* css_class = p < 33.0 ? "early" : p < 67.0 ? "middle" : "late";
+  // Not-a-number is held at 0.
   const double held = std::isnan(p) ? 0.0 : std::clamp(std::round(p), 0.0, 255.0);
 
-  const nlohmann::json line = {{"class", css_class},
+  const nlohmann::json line = {{"class", share_class(p)},
                                {"percentage", static_cast<int>(held)},
                                {"text", std::move(text)},
                                {"tooltip", std::move(tooltip)}};
@@ -176,8 +186,20 @@ std::string render_waybar_error(std::string_view message) {
   return to_compact_json_text(line) + '\n';
 }
 
+ShownParts waybar_shown_parts(const StatusInputs& inputs) {
+  ShownParts shown;
+  for (ShownProgress& row : shown.rows) row.tenth = true;
+  if (const ProgressRow* source = waybar_source_row(inputs.settings, inputs.snapshot.rows)) {
+    shown.row(source->period).whole = true;
+    shown.row(source->period).share = true;
+  }
+  shown.event = {.whole = true, .tenth = true};
+  return shown;
+}
+
 std::expected<void, std::string> print_status(const std::filesystem::path& path,
-                                              StatusFormat format, const Environment& environment) {
+                                              const command::Status& request,
+                                              const Environment& environment) {
   // The report never shows the check-in log; it is only judged, as every load judges it.
   const auto settings = ConfigStore::load_or_initialise_without_log(path);
   if (!settings) return std::unexpected(settings.error());
@@ -190,7 +212,7 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
   const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
                             now, local_now(zone)};
   StatusText report;
-  switch (format) {
+  switch (request.format) {
     case StatusFormat::Text:
       report.text = render_status_text(inputs);
       break;
@@ -199,6 +221,9 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
       break;
     case StatusFormat::Waybar:
       report = render_status_waybar(inputs);
+      break;
+    case StatusFormat::Template:
+      report.text = render_status_template(request.line_template, inputs);
       break;
   }
   std::fwrite(report.text.data(), 1, report.text.size(), stdout);

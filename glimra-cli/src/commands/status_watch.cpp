@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "calendar/event_source.h"
+#include "commands/i3bar_blocks.h"
 #include "commands/line_changes.h"
 #include "commands/status_report.h"
+#include "commands/status_template.h"
 #include "glimra/config_store.h"
 #include "glimra/settings_reload.h"
 #include "system/wakeup.h"
@@ -42,15 +44,46 @@ struct Line {
   std::optional<Instant> next_change;
 };
 
-Line line_at(const std::expected<Settings, std::string>& settings,
+// The line shown instead when the settings do not load or show nothing the line can be made of.
+std::string error_line(const command::WatchStatus& request, std::string_view message) {
+  switch (request.format) {
+    case WatchFormat::Waybar:
+      break;
+    case WatchFormat::Template: {
+      // A bar that takes plain text shows the one line it reads; the message stays on it.
+      std::string line = "\u26a0 ";
+      for (const char c : message) line += c == '\n' ? ' ' : c;
+      return line + '\n';
+    }
+    case WatchFormat::I3bar:
+      return render_i3bar_error(message);
+  }
+  return render_waybar_error(message);
+}
+
+Line line_at(const command::WatchStatus& request,
+             const std::expected<Settings, std::string>& settings,
              const std::vector<CalendarEvent>& events, const ZonedTime& now) {
-  if (!settings) return {render_waybar_error(settings.error()), std::nullopt};
+  if (!settings) return {error_line(request, settings.error()), std::nullopt};
   const auto snapshot = compute_snapshot(*settings, now);
-  if (!snapshot) return {render_waybar_error(snapshot.error()), std::nullopt};
-  const CalendarEvent* current = find_current_event(events, now.get_sys_time());
-  StatusText line = render_status_waybar({*settings, *snapshot, current, now, now});
-  if (line.error) return {render_waybar_error(*line.error), std::nullopt};
-  return {std::move(line.text), next_line_change(*settings, *snapshot, events)};
+  if (!snapshot) return {error_line(request, snapshot.error()), std::nullopt};
+  const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
+                            now, now};
+  const auto next_change = [&](const ShownParts& shown) {
+    return next_line_change(shown, *settings, *snapshot, events);
+  };
+  switch (request.format) {
+    case WatchFormat::Waybar:
+      break;
+    case WatchFormat::Template:
+      return {render_status_template(request.line_template, inputs),
+              next_change(template_shown_parts(request.line_template, inputs))};
+    case WatchFormat::I3bar:
+      return {render_i3bar_blocks(inputs), next_change(i3bar_shown_parts())};
+  }
+  StatusText line = render_status_waybar(inputs);
+  if (line.error) return {error_line(request, *line.error), std::nullopt};
+  return {std::move(line.text), next_change(waybar_shown_parts(inputs))};
 }
 
 // One write(2) for the whole line, so that the reader never sees half of it; false when the
@@ -76,6 +109,7 @@ std::optional<SteadyClock::time_point> earlier(std::optional<SteadyClock::time_p
 }  // namespace
 
 std::expected<void, std::string> watch_status(const std::filesystem::path& path,
+                                              const command::WatchStatus& request,
                                               const Environment& environment) {
 #if defined(__GLIBC__)
   // Each calendar worker would otherwise get a malloc arena of its own, and a watch lives for
@@ -106,12 +140,17 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
   std::optional<SteadyClock::time_point> next_look =
       files_watched ? std::nullopt : std::optional(SteadyClock::now() + kReloadInterval);
 
+  // The i3bar protocol's header and the opening of its endless array go out with the first
+  // line, and every later line continues the array.
+  const bool i3bar = request.format == WatchFormat::I3bar;
+  std::string before_line{i3bar ? kI3barOpening : std::string_view{}};
   std::string shown;
   for (;;) {
     const ZonedTime now = local_now(zone->load());
-    Line line = line_at(settings, events, now);
+    Line line = line_at(request, settings, events, now);
     if (line.text != shown) {
-      if (!write_line(line.text)) return {};
+      if (!write_line(before_line + line.text)) return {};
+      before_line = i3bar ? kI3barBetween : std::string_view{};
       shown = std::move(line.text);
     }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace glimra {
@@ -19,6 +20,12 @@ struct Case {
   std::vector<std::string> arguments;
   std::expected<ParsedArguments, std::string> result;
 };
+
+StatusTemplate line_template(std::string_view text) {
+  auto parsed = parse_status_template(text);
+  if (!parsed) throw std::runtime_error(parsed.error());
+  return *std::move(parsed);
+}
 
 TEST(ParseArguments, MatchesEachFormExactly) {
   const auto ok = [](Command command, std::optional<std::string> path = std::nullopt) {
@@ -39,6 +46,14 @@ TEST(ParseArguments, MatchesEachFormExactly) {
       {{"status", "--watch", "--waybar"}, ok(command::WatchStatus{})},
       {{"status", "--watch", "--config", "w.json", "--waybar"},
        ok(command::WatchStatus{}, "w.json")},
+      {{"status", "--format", "{day} left"},
+       ok(command::Status{StatusFormat::Template, line_template("{day} left")})},
+      {{"status", "--format", "{day}", "--watch"},
+       ok(command::WatchStatus{WatchFormat::Template, line_template("{day}")})},
+      {{"status", "--watch", "--format", "--watch"},
+       ok(command::WatchStatus{WatchFormat::Template, line_template("--watch")})},
+      {{"status", "--i3bar"}, ok(command::WatchStatus{WatchFormat::I3bar})},
+      {{"status", "--watch", "--i3bar"}, ok(command::WatchStatus{WatchFormat::I3bar})},
       {{"doctor"}, ok(command::Doctor{})},
       {{"config", "path"}, ok(command::ConfigPath{})},
       {{"config", "show"}, ok(command::ConfigShow{})},
@@ -61,6 +76,17 @@ TEST(ParseArguments, MatchesEachFormExactly) {
       {{"status", "--waybar", "--watch", "--watch"},
        bad(unknown("status --waybar --watch --watch"))},
       {{"--watch", "--waybar"}, bad(unknown("--watch --waybar"))},
+      {{"status", "--format"}, bad("--format requires a template")},
+      {{"status", "--watch", "--format"}, bad("--format requires a template")},
+      {{"status", "--format", "{dya}", "--watch"},
+       bad("unknown placeholder in the template: {dya}\nRun `glimra --help` for usage.")},
+      {{"status", "--format", "{day}", "--format", "{week}"},
+       bad(unknown("status --format {day} --format {week}"))},
+      {{"status", "--format", "{day}", "--json"}, bad(unknown("status --format {day} --json"))},
+      {{"status", "--format", "{day}", "--i3bar"}, bad(unknown("status --format {day} --i3bar"))},
+      {{"status", "--i3bar", "--waybar"}, bad(unknown("status --i3bar --waybar"))},
+      {{"status", "--i3bar", "--i3bar"}, bad(unknown("status --i3bar --i3bar"))},
+      {{"--i3bar"}, bad(unknown("--i3bar"))},
       {{"Status"}, bad(unknown("Status"))},
       {{"--config=x.json"}, bad(unknown("--config=x.json"))},
       {{"config"}, bad(unknown("config"))},
@@ -106,6 +132,7 @@ TEST(UsageAndVersion, AreTheExactBytes) {
   const std::string_view expected =
       "Glimra \xE2\x80\x94 see your time at a glance\n\nUsage:\n  glimra [--config PATH]\n"
       "  glimra status [--json|--waybar]\n  glimra status --waybar --watch\n"
+      "  glimra status --format TEMPLATE [--watch]\n  glimra status --i3bar\n"
       "  glimra config <path|show|edit>\n"
       "  glimra config set <KEY> <VALUE>\n  glimra doctor\n\nThe interactive view updates "
       "automatically. Use \xE2\x86\x91/\xE2\x86\x93 to select, Page Up/Page Down to scroll, Enter "

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "commands/i3bar_blocks.h"
 #include "commands/status_report.h"
+#include "commands/status_template.h"
 #include "zoned_test_support.h"
 
 namespace glimra {
@@ -35,11 +38,55 @@ ProgressSnapshot snapshot_at(const Settings& settings, Instant t) {
   return *std::move(snapshot);
 }
 
-// The line `status --waybar` writes at `t`.
-std::string line_at(const Settings& settings, const std::vector<CalendarEvent>& events, Instant t) {
+// A line a watch writes: made from the inputs of a moment, and what of the moment it shows.
+struct LineFormat {
+  std::string_view name;
+  std::function<std::string(const StatusInputs&)> render;
+  std::function<ShownParts(const StatusInputs&)> shown;
+};
+
+LineFormat template_format(std::string_view name, std::string_view text) {
+  auto parsed = parse_status_template(text);
+  if (!parsed) throw std::runtime_error(parsed.error());
+  return {name,
+          [line_template = *parsed](const StatusInputs& inputs) {
+            return render_status_template(line_template, inputs);
+          },
+          [line_template = *parsed](const StatusInputs& inputs) {
+            return template_shown_parts(line_template, inputs);
+          }};
+}
+
+// Every format a watch can write, and templates that together use every placeholder that moves
+// with the clock.
+const std::vector<LineFormat>& line_formats() {
+  static const std::vector<LineFormat> formats = {
+      {"waybar", [](const StatusInputs& inputs) { return render_status_waybar(inputs).text; },
+       waybar_shown_parts},
+      {"i3bar", render_i3bar_blocks, [](const StatusInputs&) { return i3bar_shown_parts(); }},
+      template_format("template of whole numbers", "{day} {source} {event.pct} {life}"),
+      template_format("template of tenths", "{week.pct} {source.pct} {quarter.pct}"),
+      template_format("template of times left", "{day.left} {event.left} {month.left} {event}"),
+      template_format("template with the clock", "{time} {date} {sunrise} {week.title}"),
+  };
+  return formats;
+}
+
+// The line `format` writes at `t`, and the next moment it can change.
+std::string line_at(const LineFormat& format, const Settings& settings,
+                    const std::vector<CalendarEvent>& events, Instant t) {
   const ZonedTime now{kBerlin, t};
   const ProgressSnapshot snapshot = snapshot_at(settings, t);
-  return render_status_waybar({settings, snapshot, find_current_event(events, t), now, now}).text;
+  return format.render({settings, snapshot, find_current_event(events, t), now, now});
+}
+
+Instant next_change(const LineFormat& format, const Settings& settings,
+                    const std::vector<CalendarEvent>& events, Instant t) {
+  const ZonedTime now{kBerlin, t};
+  const ProgressSnapshot snapshot = snapshot_at(settings, t);
+  const ShownParts shown =
+      format.shown({settings, snapshot, find_current_event(events, t), now, now});
+  return next_line_change(shown, settings, snapshot, events);
 }
 
 struct Window {
@@ -62,26 +109,27 @@ Settings with_day(std::string start, std::string end) {
 // than a millisecond before the moment that announces it (the announced moment is the
 // millisecond after a crossing, since rounding may place the change on either), and few moments
 // may pass without a change.
-void walk(const Window& window) {
+void walk(const Window& window, const LineFormat& format) {
   SCOPED_TRACE(window.name);
+  SCOPED_TRACE(format.name);
   const auto& settings = window.settings;
+  const auto line = [&](Instant t) { return line_at(format, settings, window.events, t); };
   const Instant end = instant(window.from) + window.length;
   int moments = 0;
   int changes = 0;
   for (Instant t = instant(window.from); t < end; ++moments) {
-    const Instant next = next_line_change(settings, snapshot_at(settings, t), window.events);
+    const Instant next = next_change(format, settings, window.events, t);
     ASSERT_GT(next, t);
-    const std::string here = line_at(settings, window.events, t);
+    const std::string here = line(t);
     for (Instant probe = date::ceil<seconds>(t); probe < next - milliseconds{1} && probe < end;
          probe += seconds{1}) {
-      ASSERT_EQ(line_at(settings, window.events, probe), here)
-          << "changed at " << date::format("%F %T", probe) << " before "
-          << date::format("%F %T", next);
+      ASSERT_EQ(line(probe), here) << "changed at " << date::format("%F %T", probe) << " before "
+                                   << date::format("%F %T", next);
     }
     if (next - milliseconds{2} > t) {
-      ASSERT_EQ(line_at(settings, window.events, next - milliseconds{2}), here);
+      ASSERT_EQ(line(next - milliseconds{2}), here);
     }
-    if (line_at(settings, window.events, next) != here) ++changes;
+    if (line(next) != here) ++changes;
     t = next;
   }
   EXPECT_GT(changes, 0);
@@ -130,7 +178,9 @@ TEST(NextLineChange, NoChangeComesBeforeTheMomentAndFewMomentsChangeNothing) {
        .length = minutes{100},
        .events = {}},
   };
-  for (const Window& window : windows) walk(window);
+  for (const Window& window : windows) {
+    for (const LineFormat& format : line_formats()) walk(window, format);
+  }
 }
 
 TEST(NextLineChange, AnEventsEdgesAreMomentsToTheMillisecond) {
@@ -138,7 +188,7 @@ TEST(NextLineChange, AnEventsEdgesAreMomentsToTheMillisecond) {
   const std::vector<CalendarEvent> events = {
       event("Review", "2025-01-06T14:00:00+01:00", "2025-01-06T14:00:30.250+01:00")};
   const auto next_at = [&](std::string_view t) {
-    return next_line_change(settings, snapshot_at(settings, instant(t)), events);
+    return next_change(line_formats().front(), settings, events, instant(t));
   };
   EXPECT_EQ(next_at("2025-01-06T13:59:59.999+01:00"), instant("2025-01-06T14:00:00+01:00"));
   // Half a minute long: its steps of 0.05 % are 15 ms apart, so the end is not the next moment.

@@ -175,7 +175,7 @@ TEST(PrintStatus, ZoneAndCalendarToolComeFromTheEnvironment) {
     const Environment environment = fixed_environment(
         {{"TZ", std::string{c.tz}}, {"PATH", folder.path().string()}});
     ::testing::internal::CaptureStdout();
-    const auto printed = print_status(folder / "config.json", StatusFormat::Json, environment);
+    const auto printed = print_status(folder / "config.json", command::Status{StatusFormat::Json}, environment);
     const std::string json = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(printed) << printed.error();
     constexpr std::string_view kKey = "\"generatedAt\": \"";
@@ -220,7 +220,7 @@ TEST(PrintStatus, RefusesABrokenCheckInAsConfigShowDoes) {
       const auto shown = config_show(path);
       const std::string config_output = ::testing::internal::GetCapturedStdout();
       ::testing::internal::CaptureStdout();
-      const auto printed = print_status(path, format, environment);
+      const auto printed = print_status(path, command::Status{format}, environment);
       const std::string status_output = ::testing::internal::GetCapturedStdout();
       ASSERT_FALSE(shown) << config_output.substr(0, 200);
       ASSERT_FALSE(printed) << status_output;

@@ -40,6 +40,10 @@ ProgressRow build_row(Period period, std::string title, std::optional<std::strin
                       const ZonedMillis& start, const ZonedMillis& end, Instant now,
                       std::optional<double> marker);
 
+// The seconds left of the interval from `start` to `end` at `now`, as a row counts them: the
+// share not yet elapsed (on whole milliseconds) of its length; never negative.
+double remaining_seconds(MillisInstant start, MillisInstant end, Instant now);
+
 // The life row without a birth date: no interval to show, only its "Not configured" detail.
 inline bool is_unconfigured_life(const ProgressRow& row) {
   return row.period == Period::Life && !row.bounds;
