@@ -1,11 +1,14 @@
-// `status --waybar --watch` from outside: the stream held to the one-shot line, the error line
-// and its recovery, SIGUSR1, and the ways it ends.
+// The watching status commands from outside (`status --waybar --watch`, `status --format …
+// --watch`, `status --i3bar`): each stream held to the one-shot line, the error line and its
+// recovery, SIGUSR1, and the ways it ends.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,19 +37,64 @@ class StatusWatch : public testing::CommandLine {
     return faked;
   }
 
-  std::unique_ptr<RunningProgram> watch(const std::string& moment) const {
-    return std::make_unique<RunningProgram>(
-        std::vector<std::string>{GLIMRA_BINARY, "status", "--waybar", "--watch"}, at(moment));
+  std::unique_ptr<RunningProgram> watch(const std::string& moment,
+                                        std::vector<std::string> flags = {"--waybar",
+                                                                          "--watch"}) const {
+    flags.insert(flags.begin(), {GLIMRA_BINARY, "status"});
+    return std::make_unique<RunningProgram>(flags, at(moment));
   }
 
-  // What `status --waybar` prints at the stopped moment, without its line feed.
-  std::string one_shot_at(const std::string& moment) const {
-    auto run = testing::run_program({GLIMRA_BINARY, "status", "--waybar"}, at(moment));
+  // What `status` with `flags` prints at the stopped moment, without its line feed.
+  std::string one_shot_at(const std::string& moment,
+                          std::vector<std::string> flags = {"--waybar"}) const {
+    flags.insert(flags.begin(), {GLIMRA_BINARY, "status"});
+    auto run = testing::run_program(flags, at(moment));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     if (!run.out.empty()) run.out.pop_back();
     return run.out;
   }
+
+  // Reads the stream for eleven seconds; no line may repeat the one before it.
+  static std::vector<std::string> read_for_a_while(RunningProgram& program) {
+    std::vector<std::string> stream;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds{11};
+    while (std::chrono::steady_clock::now() < until) {
+      auto line = program.read_line();
+      if (!line) {
+        ADD_FAILURE() << "no line after " << stream.size();
+        break;
+      }
+      if (!stream.empty()) {
+        EXPECT_NE(*line, stream.back());
+      }
+      stream.push_back(*std::move(line));
+    }
+    return stream;
+  }
+
+  // The number of whole seconds from 08:00:00 on whose one-shot line, as `one_shot` prints it,
+  // is in `stream` in order.
+  static int seconds_in_order(const std::vector<std::string>& stream,
+                              const std::function<std::string(int)>& one_shot) {
+    std::size_t position = 0;
+    int seconds = 0;
+    for (; seconds < 20; ++seconds) {
+      const std::string expected = one_shot(seconds);
+      while (position < stream.size() && stream[position] != expected) ++position;
+      if (position == stream.size()) break;
+    }
+    return seconds;
+  }
 };
+
+std::string second_of_the_day(int seconds) {
+  return fmt::format("2025-01-06 08:00:{:02}", seconds);
+}
+
+// A waking day seven minutes long with an event that starts five seconds into it.
+constexpr const char* kShortDay = R"("day": {"start": "08:00", "end": "08:07"}, "awareness": {})";
+constexpr const char* kEventInTheShortDay = R"({"data": [{"id": 7, "title": "Standup",
+    "starts_at": "2025-01-06T08:00:05.500+01:00", "ends_at": "2025-01-06T08:07:05.500+01:00"}]})";
 
 std::string error_line(std::string_view message) {
   std::string escaped;
@@ -59,34 +107,76 @@ std::string error_line(std::string_view message) {
 
 // A waking day seven minutes long gives a new tenth every 0.42 s, and no whole second of the
 // first twenty falls on a step where rounding could go either way. Every line the one-shot
-// command prints at one of those seconds must be in the stream, in order, and the stream never
-// repeats a line.
+// command prints at one of those seconds must be in the stream, in order.
 TEST_F(StatusWatch, EveryLineIsTheOneShotLineOfItsMoment) {
-  write_settings(R"("day": {"start": "08:00", "end": "08:07"}, "awareness": {})");
-  install_calendar_tool(R"({"data": [{"id": 7, "title": "Standup",
-      "starts_at": "2025-01-06T08:00:05.500+01:00", "ends_at": "2025-01-06T08:07:05.500+01:00"}]})");
+  write_settings(kShortDay);
+  install_calendar_tool(kEventInTheShortDay);
   auto program = watch("@2025-01-06 08:00:00");
-  std::vector<std::string> stream;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds{11};
-  while (std::chrono::steady_clock::now() < until) {
-    auto line = program->read_line();
-    ASSERT_TRUE(line) << "after " << stream.size() << " lines";
-    if (!stream.empty()) {
-      ASSERT_NE(*line, stream.back());
-    }
-    stream.push_back(*std::move(line));
-  }
+  const std::vector<std::string> stream = read_for_a_while(*program);
   program.reset();
 
-  std::size_t position = 0;
-  int seconds = 0;
-  for (; seconds < 20; ++seconds) {
-    const std::string expected = one_shot_at(fmt::format("2025-01-06 08:00:{:02}", seconds));
-    while (position < stream.size() && stream[position] != expected) ++position;
-    if (position == stream.size()) break;
-  }
+  const int seconds = seconds_in_order(
+      stream, [&](int second) { return one_shot_at(second_of_the_day(second)); });
   EXPECT_GE(seconds, 10) << "not in the stream: the one-shot line at second " << seconds;
   EXPECT_NE(stream.back().find("\U0001F4C5"), std::string::npos) << "the event never started";
+}
+
+TEST_F(StatusWatch, ATemplateLineIsTheOneShotLineOfItsMoment) {
+  write_settings(kShortDay);
+  install_calendar_tool(kEventInTheShortDay);
+  const std::string line_template = "{day.pct} left {day.left} | {event} {event.pct}";
+  auto program = watch("@2025-01-06 08:00:00", {"--format", line_template, "--watch"});
+  const std::vector<std::string> stream = read_for_a_while(*program);
+  program.reset();
+
+  const int seconds = seconds_in_order(stream, [&](int second) {
+    return one_shot_at(second_of_the_day(second), {"--format", line_template});
+  });
+  EXPECT_GE(seconds, 10) << "not in the stream: the one-shot line at second " << seconds;
+  EXPECT_NE(stream.back().find("Standup"), std::string::npos) << "the event never started";
+}
+
+// The i3bar stream is the header, then one JSON array that never closes: closed by hand after
+// any update it must read as an array of updates, each an array of blocks.
+TEST_F(StatusWatch, TheIthreeBarStreamIsOneArrayOfUpdates) {
+  write_settings(R"("day": {"start": "08:00", "end": "08:07"}, "visible": ["day", "week"],
+      "awareness": {})");
+  install_calendar_tool(kEventInTheShortDay);
+  auto program = watch("@2025-01-06 08:00:00", {"--i3bar"});
+  EXPECT_EQ(program->read_line(), R"({"version":1})");
+  EXPECT_EQ(program->read_line(), "[");
+  const std::vector<std::string> stream = read_for_a_while(*program);
+  program.reset();
+  ASSERT_GE(stream.size(), 3u);
+
+  std::string document = "[";
+  for (const std::string& update : stream) document += update;
+  document += "]";
+  const auto updates = nlohmann::json::parse(document);
+  ASSERT_EQ(updates.size(), stream.size());
+  std::vector<std::string> day_texts;
+  for (const auto& blocks : updates) {
+    ASSERT_TRUE(blocks.is_array());
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0]["name"], "day");
+    EXPECT_EQ(blocks[1]["name"], "week");
+    for (const auto& block : blocks) {
+      EXPECT_TRUE(block["full_text"].get<std::string>().ends_with(
+          " " + block["short_text"].get<std::string>()))
+          << block;
+      EXPECT_TRUE(block["color"] == "#8ec07c" || block["color"] == "#fabd2f" ||
+                  block["color"] == "#fb4934")
+          << block;
+    }
+    day_texts.push_back(blocks[0]["full_text"]);
+  }
+  EXPECT_EQ(updates.back().back()["name"], "event") << "the event never started";
+  EXPECT_TRUE(updates.back().back()["full_text"].get<std::string>().starts_with("Standup "));
+  // Each update's day block says what the template line of its moment says.
+  const int seconds = seconds_in_order(day_texts, [&](int second) {
+    return one_shot_at(second_of_the_day(second), {"--format", "{day.title} {day}"});
+  });
+  EXPECT_GE(seconds, 10) << "not in the stream: the day at second " << seconds;
 }
 
 TEST_F(StatusWatch, AFileThatDoesNotLoadGivesTheErrorLineAndTheNextGoodFileTheLine) {
@@ -118,6 +208,27 @@ TEST_F(StatusWatch, AFileThatDoesNotLoadGivesTheErrorLineAndTheNextGoodFileTheLi
   }
   program->send(SIGTERM);
   EXPECT_EQ(program->wait(), 0);
+}
+
+TEST_F(StatusWatch, TheTemplateAndIthreeBarShowTheErrorInTheirOwnForm) {
+  const std::string moment = testing::kFixedMoment;
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  auto line = watch(moment, {"--watch", "--format", "day {day}"});
+  auto bar = watch(moment, {"--i3bar"});
+  EXPECT_EQ(line->read_line(), one_shot_at(moment, {"--format", "day {day}"}));
+  EXPECT_EQ(bar->read_line(), R"({"version":1})");
+  EXPECT_EQ(bar->read_line(), "[");
+  const auto good_blocks = bar->read_line();
+  ASSERT_TRUE(good_blocks);
+
+  write_settings(R"("awareness": {"thresholdMinutes": 1})");
+  EXPECT_EQ(line->read_line(), "\u26a0 awareness.thresholdMinutes must be between 5 and 480");
+  EXPECT_EQ(bar->read_line(),
+            R"(,[{"color":"#fb4934","full_text":"⚠ awareness.thresholdMinutes must be between 5 )"
+            R"(and 480","name":"error","short_text":"⚠"}])");
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  EXPECT_EQ(line->read_line(), one_shot_at(moment, {"--format", "day {day}"}));
+  EXPECT_EQ(bar->read_line(), "," + *good_blocks);
 }
 
 TEST_F(StatusWatch, SigusrOneRunsTheCalendarToolAgainAtOnce) {
@@ -166,25 +277,33 @@ TEST_F(StatusWatch, SigusrOneMeantForAWatchLeavesAOneShotStatusAlone) {
   EXPECT_EQ(status.wait(), 0);
 }
 
+// Every watching form, so that the ending is tried in each.
+const std::vector<std::vector<std::string>> kWatchingForms = {
+    {"--waybar", "--watch"}, {"--format", "{day}", "--watch"}, {"--i3bar"}};
+
 TEST_F(StatusWatch, EndsQuietlyOnTermIntAndHup) {
   write_settings(R"("visible": ["day"], "awareness": {})");
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    auto program = watch(testing::kFixedMoment);
-    ASSERT_TRUE(program->read_line());
-    program->send(signal);
-    EXPECT_EQ(program->wait(), 0) << strsignal(signal);
-    EXPECT_EQ(program->errors(), "");
+  for (const auto& form : kWatchingForms) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      auto program = watch(testing::kFixedMoment, form);
+      ASSERT_TRUE(program->read_line());
+      program->send(signal);
+      EXPECT_EQ(program->wait(), 0) << form[0] << " " << strsignal(signal);
+      EXPECT_EQ(program->errors(), "");
+    }
   }
 }
 
-// Waybar quits or reloads: the pipe closes while no line is due (the clock stands still), and
+// The bar quits or reloads: the pipe closes while no line is due (the clock stands still), and
 // the watch must end on its own instead of lingering until it next writes.
 TEST_F(StatusWatch, EndsWhenTheReaderGoesAway) {
   write_settings(R"("visible": ["day"], "awareness": {})");
-  auto program = watch(testing::kFixedMoment);
-  ASSERT_TRUE(program->read_line());
-  program->close_output();
-  EXPECT_EQ(program->wait(), 0);
+  for (const auto& form : kWatchingForms) {
+    auto program = watch(testing::kFixedMoment, form);
+    ASSERT_TRUE(program->read_line());
+    program->close_output();
+    EXPECT_EQ(program->wait(), 0) << form[0];
+  }
 }
 
 // A calendar tool that hangs holds up neither the first line nor the end.
