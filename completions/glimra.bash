@@ -96,14 +96,20 @@ _glimra() {
       mapfile -t COMPREPLY < <(compgen -W "status config doctor $options" -- "$cur")
       ;;
     "1 status")
-      mapfile -t COMPREPLY < <(compgen -W "--json --waybar --watch $options" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "--json --waybar --format --i3bar --watch $options" \
+        -- "$cur")
       ;;
-    # --watch goes with --waybar alone, in either order.
+    # --watch goes with --waybar or --format TEMPLATE, in either order.
     "2 status --waybar")
       mapfile -t COMPREPLY < <(compgen -W "--watch $options" -- "$cur")
       ;;
     "2 status --watch")
-      mapfile -t COMPREPLY < <(compgen -W "--waybar $options" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "--waybar --format $options" -- "$cur")
+      ;;
+    # The template is the user's own text.
+    "2 status --format" | "3 status --watch --format") ;;
+    "3 status --format "*)
+      mapfile -t COMPREPLY < <(compgen -W "--watch $options" -- "$cur")
       ;;
     "1 config")
       mapfile -t COMPREPLY < <(compgen -W "path show edit set $options" -- "$cur")

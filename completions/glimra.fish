@@ -20,6 +20,12 @@ function __glimra_command
 end
 
 # True when the command typed so far is exactly the given words.
+# `status --format TEMPLATE`, whatever the template.
+function __glimra_template_given
+    set -l command (__glimra_command)
+    test (count $command) -eq 3; and test "$command[1]" = status; and test "$command[2]" = --format
+end
+
 function __glimra_command_is
     set -l command (__glimra_command)
     test (count $command) -eq (count $argv); or return 1
@@ -90,10 +96,14 @@ complete -c glimra -n '__glimra_command_is' -a doctor -d 'Check the set-up'
 
 complete -c glimra -n '__glimra_command_is status' -l json -d 'One JSON document'
 complete -c glimra -n '__glimra_command_is status' -l waybar -d 'One line for a Waybar module'
-complete -c glimra -n '__glimra_command_is status' -l watch -d 'With --waybar: a new line on each change'
+complete -c glimra -n '__glimra_command_is status' -l format -x -d 'One line made from a template'
+complete -c glimra -n '__glimra_command_is status' -l i3bar -d 'The i3bar protocol, live'
+complete -c glimra -n '__glimra_command_is status' -l watch -d 'With --waybar or --format: a new line on each change'
 # The second flag is offered before a dash is typed, as the words of a command are.
 complete -c glimra -n '__glimra_command_is status --waybar' -a --watch -d 'A new line on each change'
+complete -c glimra -n '__glimra_template_given' -a --watch -d 'A new line on each change'
 complete -c glimra -n '__glimra_command_is status --watch' -a --waybar -d 'One line for a Waybar module'
+complete -c glimra -n '__glimra_command_is status --watch' -a --format -d 'One line made from a template'
 
 complete -c glimra -n '__glimra_command_is config' -a path -d 'Print where the settings file is'
 complete -c glimra -n '__glimra_command_is config' -a show -d 'Print the settings'
