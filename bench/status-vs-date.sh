@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `glimra status` in its three formats against `date +%s`, as whole processes: median wall time
+# `glimra status` in its formats against `date +%s`, as whole processes: median wall time
 # of each next to date's in the same hyperfine run, and the peak resident memory of each.
 # The environment is clean: HOME in a temporary folder, a PATH without the calendar tool, and a
 # settings file with every row, the sun and a full check-in log (500, the most glimra keeps).
@@ -56,9 +56,12 @@ for format in "" --json --waybar; do
   compare_with_date "status $format" status $format
 done
 write_settings "$folder/config.json" full 0
+# A template of the kind a tmux status line runs (hyperfine splits the command at spaces).
+compare_with_date "status --format {day}|{event}" status --format "{day}|{event}|{week.left}"
 compare_with_date "status --waybar, no check-ins" status --waybar
 write_settings "$folder/config.json" full 500
-echo "   budget: status --waybar (500 check-ins) at most 1.3× date +%s"
+echo "   budget: status --waybar (500 check-ins) at most 1.3× date +%s;"
+echo "           status --format no slower than status --waybar"
 
 echo "== peak resident memory (largest of ten runs)"
 printf '   %-32s %8.1f MiB\n' "date +%s" "$(awk -v k="$(peak_kib date +%s)" 'BEGIN { print k / 1024 }')"

@@ -11,7 +11,9 @@
 #                                    quarter second beside the watch: how long after the
 #                                    one-shot first printed a line the watch wrote it
 #
-# glimra defaults to build-bench/glimra.
+# glimra defaults to build-bench/glimra. FORMAT picks the watching form: waybar (the default),
+# template (`--format` with TEMPLATE, default "{day} {week.pct} {event} {event.left}") or i3bar;
+# latency compares the template with its own one-shot, and has no one-shot to compare i3bar with.
 set -euo pipefail
 
 mode=${1:?usage: watch.sh idle|growth|latency [glimra]}
@@ -33,6 +35,14 @@ done
 sed -i "s/\"checks\": \[\]/\"checks\": [$checks]/" "$GLIMRA_CONFIG"
 grep -q WezTerm "$GLIMRA_CONFIG" || { echo "no check-ins in the settings file" >&2; exit 1; }
 
+template=${TEMPLATE:-"{day} {week.pct} {event} {event.left}"}
+case ${FORMAT:-waybar} in
+  waybar) watch_args=(--waybar --watch) one_shot_args=(--waybar) ;;
+  template) watch_args=(--format "$template" --watch) one_shot_args=(--format "$template") ;;
+  i3bar) watch_args=(--i3bar) one_shot_args=() ;;
+  *) echo "FORMAT is waybar, template or i3bar" >&2; exit 2 ;;
+esac
+
 run_time_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { printf "%d", sum }'; }
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 memory() { awk '/VmRSS|VmHWM/ { printf "%s %s kB  ", $1, $2 }' "/proc/$1/status"; echo; }
@@ -40,7 +50,7 @@ memory() { awk '/VmRSS|VmHWM/ { printf "%s %s kB  ", $1, $2 }' "/proc/$1/status"
 case $mode in
   idle)
     window=${WINDOW:-600}
-    "$glimra" status --waybar --watch >"$folder/lines" &
+    "$glimra" status "${watch_args[@]}" >"$folder/lines" &
     watch_pid=$!
     sleep 2
     start_ns=$(run_time_ns "$watch_pid")
@@ -61,7 +71,7 @@ case $mode in
     sed -i 's/"start": "08:00"/"start": "00:00"/; s/"end": "23:00"/"end": "23:59"/' "$GLIMRA_CONFIG"
     : >"$folder/lines"
     LD_PRELOAD='/usr/$LIB/faketime/libfaketimeMT.so.1' FAKETIME="@2025-01-06 00:30:00 x2000" \
-      "$glimra" status --waybar --watch >"$folder/lines" &
+      "$glimra" status "${watch_args[@]}" >"$folder/lines" &
     watch_pid=$!
     for target in 1000 "$updates"; do
       while (($(wc -l <"$folder/lines") < target)); do sleep 0.2; done
@@ -71,14 +81,15 @@ case $mode in
     ;;
   latency)
     window=${LATENCY_WINDOW:-1800}
+    ((${#one_shot_args[@]} > 0)) || { echo "latency: no one-shot form to compare with" >&2; exit 2; }
     # Each line of the watch with the moment it arrived, and each one-shot line with its moment.
-    "$glimra" status --waybar --watch | while IFS= read -r line; do
+    "$glimra" status "${watch_args[@]}" | while IFS= read -r line; do
       printf '%s\t%s\n' "$(date +%s.%N)" "$line"
     done >"$folder/watched" &
-    watch_pid=$(pgrep -n -f "$glimra status --waybar --watch")
+    watch_pid=$(pgrep -n -f "$glimra status ${watch_args[0]}")
     end=$(($(date +%s) + window))
     while (($(date +%s) < end)); do
-      line=$("$glimra" status --waybar)
+      line=$("$glimra" status "${one_shot_args[@]}")
       printf '%s\t%s\n' "$(date +%s.%N)" "$line" >>"$folder/sampled"
       sleep 0.25
     done

@@ -49,8 +49,10 @@ const TimeZone* zone_of_tz(std::string_view value) {
 
 const TimeZone* system_time_zone() {
   if (const TimeZone* zone = linked_zone()) return zone;
-  if (const TimeZone* zone = named_zone()) return zone;
-  return zone_from_file(kLocalTimeFile, "localtime");
+  // A copied file wins over /etc/timezone, which may not have been kept up with it: `date` reads
+  // the file.
+  if (const TimeZone* zone = zone_from_file(kLocalTimeFile, "localtime")) return zone;
+  return named_zone();
 }
 
 const TimeZone* choose_time_zone(std::optional<std::string_view> tz_value) {

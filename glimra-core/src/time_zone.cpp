@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -170,11 +172,12 @@ std::optional<std::string> read_small_file(const std::string& path) {
   return bytes;
 }
 
-// Every zone read, by file path, for the life of the process: zoned times keep pointers to
-// them.
+// Every zone read, for the life of the process: zoned times keep pointers to them. A file is
+// known by its path and by which file stands there and when it was last written, so that a
+// zone file copied over /etc/localtime is read again instead of answering with the old zone.
 struct ZoneRegistry {
   std::mutex mutex;
-  std::map<std::string, std::unique_ptr<const TimeZone>, std::less<>> zones;  // by file path
+  std::map<std::string, std::unique_ptr<const TimeZone>, std::less<>> zones;  // by file_key
   std::map<std::string, std::unique_ptr<const TimeZone>, std::less<>> rules;  // by rule text
 };
 
@@ -338,10 +341,24 @@ date::local_info TimeZone::local_info_at(date::local_seconds time) const {
   return result;
 }
 
+namespace {
+
+// The path with the identity of the file it leads to now; nothing when there is none.
+std::optional<std::string> file_key(const std::string& path) {
+  struct stat status{};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return fmt::format("{}\n{}:{}:{}:{}.{}", path, status.st_dev, status.st_ino, status.st_size,
+                     status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
 const TimeZone* zone_from_file(const std::string& path, std::string_view name) {
+  const auto key = file_key(path);
+  if (!key) return nullptr;
   ZoneRegistry& zones = registry();
   const std::lock_guard lock(zones.mutex);
-  if (const auto found = zones.zones.find(path); found != zones.zones.end()) {
+  if (const auto found = zones.zones.find(*key); found != zones.zones.end()) {
     return found->second.get();
   }
   const auto bytes = read_small_file(path);
@@ -350,7 +367,7 @@ const TimeZone* zone_from_file(const std::string& path, std::string_view name) {
   if (!zone) return nullptr;
   auto kept = std::make_unique<const TimeZone>(std::move(*zone));
   const TimeZone* pointer = kept.get();
-  zones.zones.emplace(path, std::move(kept));
+  zones.zones.emplace(*key, std::move(kept));
   return pointer;
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "temp_folder.h"
 #include "zoned_test_support.h"
 
 namespace glimra {
@@ -154,6 +156,29 @@ TEST(TimeZone, FindsPlainZoneNamesOnly) {
         "Asia/../Asia/Tokyo", "Asia", "zone.tab", "right/UTC", "Nowhere/Else"}) {
     EXPECT_EQ(find_time_zone(name), nullptr) << name;
   }
+}
+
+// A long-running watch asks again when the system's zone file changes; a zone file copied over
+// the old one (not a new link) must give the new zone, and the old zone stays valid for the
+// times that still hold it.
+TEST(TimeZone, AFileCopiedOverAnotherIsReadAgain) {
+  const testing::TempFolder folder;
+  const std::string path = (folder / "localtime").string();
+  const auto copy_zone = [&](const std::string& name) {
+    std::filesystem::copy_file(std::string{kZoneFolder} + "/" + name, path,
+                               std::filesystem::copy_options::overwrite_existing);
+  };
+  copy_zone("Asia/Tokyo");
+  const TimeZone* tokyo = zone_from_file(path, "localtime");
+  ASSERT_NE(tokyo, nullptr);
+  EXPECT_EQ(zone_from_file(path, "localtime"), tokyo);
+  copy_zone("America/New_York");
+  const TimeZone* new_york = zone_from_file(path, "localtime");
+  ASSERT_NE(new_york, nullptr);
+  EXPECT_EQ(new_york->get_info(utc(2025, 1, 6)).offset, hours{-5});
+  EXPECT_EQ(tokyo->get_info(utc(2025, 1, 6)).offset, hours{9});
+  std::filesystem::remove(path);
+  EXPECT_EQ(zone_from_file(path, "localtime"), nullptr);
 }
 
 TEST(TimeZone, DefaultZonedTimesAreInUtc) {

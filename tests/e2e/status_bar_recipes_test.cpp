@@ -2,10 +2,9 @@
 // (in a pane of a tmux of the test's own, whose bottom line is the inner tmux's status line) and
 // i3blocks (which writes the i3bar protocol to its standard output).
 
+#include <date/date.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-
-#include <date/date.h>
 
 #include <chrono>
 #include <filesystem>
@@ -83,10 +82,12 @@ TEST_F(StatusBarRecipe, Tmux) {
   write_file(folder / "tmux.conf", recipe);
 
   std::string inner = "env -i";
-  for (const auto& [name, value] : environment) inner += " " + name + "=" + testing::shell_quoted(value);
-  inner += " TERM=xterm-256color tmux -S " + testing::shell_quoted((folder / "inner.socket").string()) +
-           " -f " + testing::shell_quoted((folder / "tmux.conf").string()) +
-           " new-session 'sleep 60'";
+  for (const auto& [name, value] : environment) {
+    inner += " " + name + "=" + testing::shell_quoted(value);
+  }
+  inner += " TERM=xterm-256color tmux -S " +
+           testing::shell_quoted((folder / "inner.socket").string()) + " -f " +
+           testing::shell_quoted((folder / "tmux.conf").string()) + " new-session 'sleep 60'";
   testing::Tmux outer(folder.path());
   outer.start(inner, 80, 10);
 

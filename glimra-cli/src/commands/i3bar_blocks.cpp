@@ -1,6 +1,7 @@
 #include "commands/i3bar_blocks.h"
 
 #include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
 #include "commands/status_report.h"

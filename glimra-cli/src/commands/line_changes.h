@@ -2,8 +2,8 @@
 
 // When a status line can next read differently, so that a watch sleeps until then instead of
 // polling. A line says what it shows of each running interval (a percentage to a whole number or
-// to a tenth, a class, the time left) and whether it shows the clock; each of those changes at moments of
-// its own. Besides them, rows move on to the next period at local midnight (and the waking day at
+// to a tenth, a class, the time left) and whether it shows the clock; each of those changes at
+// moments of its own. Besides them, rows move on to the next period at local midnight (and the waking day at
 // its start when it runs past midnight), titles, the date and the sun times with them, and an
 // event starting or ending changes which event is shown: every line wakes for those.
 

@@ -82,8 +82,7 @@ std::string placeholder_text(const TemplatePlaceholder& placeholder, const Statu
     case TemplateSubject::Row:
       return row_text(row_of(inputs.snapshot, placeholder.period), placeholder.field);
     case TemplateSubject::Source:
-      return row_text(waybar_source_row(inputs.settings, inputs.snapshot.rows),
-                      placeholder.field);
+      return row_text(waybar_source_row(inputs.settings, inputs.snapshot.rows), placeholder.field);
     case TemplateSubject::Event:
       return event_text(inputs, placeholder.field);
     case TemplateSubject::Sunrise:

@@ -52,8 +52,7 @@ std::expected<StatusTemplate, std::string> parse_status_template(std::string_vie
 // The line, with its line feed. Parts the moment does not have (a row that is not visible, no
 // event, no sun times) are empty; line breaks and other control characters in the texts put in
 // (an event's title) become spaces, so that one update stays one line.
-std::string render_status_template(const StatusTemplate& line_template,
-                                   const StatusInputs& inputs);
+std::string render_status_template(const StatusTemplate& line_template, const StatusInputs& inputs);
 
 // What of the moment the line shows, for a watch to know when it can next change.
 ShownParts template_shown_parts(const StatusTemplate& line_template, const StatusInputs& inputs);

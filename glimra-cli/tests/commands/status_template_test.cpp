@@ -28,8 +28,12 @@ Settings full_settings() {
 }
 
 CalendarEvent review(std::string title = "Review") {
-  return {std::move(title), std::nullopt, std::nullopt, tokyo("2025-01-06T14:00:00+09:00"),
-          tokyo("2025-01-06T15:00:00+09:00"), 1};
+  return {std::move(title),
+          std::nullopt,
+          std::nullopt,
+          tokyo("2025-01-06T14:00:00+09:00"),
+          tokyo("2025-01-06T15:00:00+09:00"),
+          1};
 }
 
 std::string line(std::string_view text, const Settings& settings,
@@ -38,8 +42,8 @@ std::string line(std::string_view text, const Settings& settings,
   if (!parsed) throw std::runtime_error(parsed.error());
   const auto snapshot = compute_snapshot(settings, kNow);
   if (!snapshot) throw std::runtime_error(snapshot.error());
-  return render_status_template(*parsed, {settings, *snapshot, event ? &*event : nullptr, kNow,
-                                          kNow});
+  return render_status_template(*parsed,
+                                {settings, *snapshot, event ? &*event : nullptr, kNow, kNow});
 }
 
 TEST(StatusTemplate, FillsEveryPlaceholder) {

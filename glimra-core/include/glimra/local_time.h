@@ -30,8 +30,9 @@ using ZonedMillis = date::zoned_time<std::chrono::milliseconds, const TimeZone*>
 // zone, the system's zone, else UTC.
 const TimeZone* choose_time_zone(std::optional<std::string_view> tz_value);
 
-// The system's zone: the zone file /etc/localtime links to, else the one /etc/timezone names,
-// else /etc/localtime itself when it is a copy of a zone file; nothing when none of them is.
+// The system's zone, as the C library finds it: the zone file /etc/localtime links to, else
+// /etc/localtime itself when it is a copy of a zone file, else the zone /etc/timezone names (for
+// a machine without /etc/localtime); nothing when none of them is.
 const TimeZone* system_time_zone();
 
 // The wall clock read once, in `zone`. The caller chooses the zone once (choose_time_zone with
