@@ -18,6 +18,10 @@ set -euo pipefail
 
 mode=${1:?usage: watch.sh idle|growth|latency [glimra]}
 glimra=$(realpath "${2:-build-bench/glimra}")
+# faketime (growth) reaches only a program with the C library shared: the static program's twin,
+# `ninja -C build-bench glimra-dynamic`.
+preloadable=$(dirname "$glimra")/glimra-dynamic
+[[ -x $preloadable ]] || preloadable=$glimra
 folder=$(mktemp -d)
 watch_pid=""
 trap '[[ -n $watch_pid ]] && kill "$watch_pid" 2>/dev/null; rm -rf "$folder"' EXIT
@@ -71,7 +75,7 @@ case $mode in
     sed -i 's/"start": "08:00"/"start": "00:00"/; s/"end": "23:00"/"end": "23:59"/' "$GLIMRA_CONFIG"
     : >"$folder/lines"
     LD_PRELOAD='/usr/$LIB/faketime/libfaketimeMT.so.1' FAKETIME="@2025-01-06 00:30:00 x2000" \
-      "$glimra" status "${watch_args[@]}" >"$folder/lines" &
+      "$preloadable" status "${watch_args[@]}" >"$folder/lines" &
     watch_pid=$!
     for target in 1000 "$updates"; do
       while (($(wc -l <"$folder/lines") < target)); do sleep 0.2; done

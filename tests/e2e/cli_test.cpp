@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "command_line_fixture.h"
 
@@ -38,6 +41,23 @@ constexpr const char* kUsage =
 TEST_F(CommandLine, VersionAndHelp) {
   for (const char* flag : {"--version", "-V"}) expect_run(glimra({flag}), 0, "glimra 0.4.0\n");
   for (const char* flag : {"--help", "-h"}) expect_run(glimra({flag}), 0, kUsage);
+}
+
+// The other tests run the program with the C library shared, so that faketime can stop its
+// clock; this one runs it as it is shipped, on the real clock, with the calendar tool.
+TEST_F(CommandLine, TheShippedProgramRunsItsCommands) {
+  install_calendar_tool(R"({"data": []})");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"status"}, {"status", "--json"}, {"status", "--waybar"},
+        {"status", "--format", "{day} {week.left}"}, {"doctor"}, {"config", "show"}}) {
+    std::vector<std::string> command{GLIMRA_SHIPPED_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProgramRun run = run_program(command, environment);
+    EXPECT_EQ(run.exit_code, 0) << arguments.back() << ": " << run.err;
+    EXPECT_FALSE(run.out.empty()) << arguments.back();
+  }
+  // The calendar tool was run, by a program that has no dynamic loader to find it with.
+  EXPECT_TRUE(std::filesystem::exists(folder / "arguments"));
 }
 
 TEST_F(CommandLine, UnknownArgumentsAreRefusedWithAHint) {

@@ -1,6 +1,7 @@
-// The README's status bar recipes, run as written in the bars that run without a display: tmux
-// (in a pane of a tmux of the test's own, whose bottom line is the inner tmux's status line) and
-// i3blocks (which writes the i3bar protocol to its standard output).
+// The README's status bar recipes, run as written with the program as shipped, in the bars that
+// run without a display: tmux (in a pane of a tmux of the test's own, whose bottom line is the
+// inner tmux's status line) and i3blocks (which writes the i3bar protocol to its standard
+// output).
 
 #include <date/date.h>
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ class StatusBarRecipe : public testing::CommandLine {
     testing::CommandLine::SetUp();
     // The recipes call glimra by name.
     std::filesystem::create_directories(bin);
-    std::filesystem::create_symlink(GLIMRA_BINARY, bin / "glimra");
+    std::filesystem::create_symlink(GLIMRA_SHIPPED_BINARY, bin / "glimra");
     environment["PATH"] = bin.string() + ":/usr/bin:/bin";
     // A whole day awake, and a meeting from an hour ago to an hour from now on the real clock.
     write_settings(R"("day": {"start": "00:00", "end": "00:00"}, "awareness": {})");
@@ -54,7 +55,8 @@ class StatusBarRecipe : public testing::CommandLine {
 
   // What `status --format TEMPLATE` prints now, without its line feed.
   std::string one_shot(const std::string& line_template) const {
-    auto run = glimra({"status", "--format", line_template});
+    auto run = testing::run_program({GLIMRA_SHIPPED_BINARY, "status", "--format", line_template},
+                                    environment);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     if (!run.out.empty()) run.out.pop_back();
     return run.out;
