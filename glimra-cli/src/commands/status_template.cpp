@@ -181,6 +181,13 @@ std::string render_status_template(const StatusTemplate& line_template,
   return line;
 }
 
+std::string render_template_error(std::string_view message) {
+  std::string line = "\u26a0 ";
+  append_on_one_line(line, message);
+  line += '\n';
+  return line;
+}
+
 ShownParts template_shown_parts(const StatusTemplate& line_template, const StatusInputs& inputs) {
   ShownParts shown;
   for (const TemplatePiece& piece : line_template.pieces) {

@@ -54,6 +54,10 @@ std::expected<StatusTemplate, std::string> parse_status_template(std::string_vie
 // (an event's title) become spaces, so that one update stays one line.
 std::string render_status_template(const StatusTemplate& line_template, const StatusInputs& inputs);
 
+// The line a watching template shows instead when the settings do not load: the warning sign
+// and the message, on the one line.
+std::string render_template_error(std::string_view message);
+
 // What of the moment the line shows, for a watch to know when it can next change.
 ShownParts template_shown_parts(const StatusTemplate& line_template, const StatusInputs& inputs);
 

@@ -49,12 +49,8 @@ std::string error_line(const command::WatchStatus& request, std::string_view mes
   switch (request.format) {
     case WatchFormat::Waybar:
       break;
-    case WatchFormat::Template: {
-      // A bar that takes plain text shows the one line it reads; the message stays on it.
-      std::string line = "\u26a0 ";
-      for (const char c : message) line += c == '\n' ? ' ' : c;
-      return line + '\n';
-    }
+    case WatchFormat::Template:
+      return render_template_error(message);
     case WatchFormat::I3bar:
       return render_i3bar_error(message);
   }
