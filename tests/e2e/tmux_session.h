@@ -91,6 +91,9 @@ class InteractiveView : public ::testing::Test {
   TempFolder folder;
   std::filesystem::path config = folder / "config.json";
   Tmux tmux{folder.path()};
+  // The program the pane runs: the one faketime can reach, unless a test on the real clock
+  // asks for the program as shipped.
+  std::string program = GLIMRA_BINARY;
 
   // glimra in the pane, then what the terminal looks like after it: its exit status and
   // whether the terminal echoes again. The report is printed in one piece, so that a test that
@@ -99,7 +102,7 @@ class InteractiveView : public ::testing::Test {
     const std::string glimra = "env -i HOME=" + shell_quoted(folder.path().string()) +
                                " TERM=xterm-256color TZ=Europe/Berlin PATH=/usr/bin:/bin" +
                                " GLIMRA_CONFIG=" + shell_quoted(config.string()) + " " + prefix +
-                               GLIMRA_BINARY;
+                               program;
     tmux.start("sh -c " + shell_quoted(glimra + "; status=$?; modes=$(stty -a | tr ' ' '\\n' | "
                                                 "grep -x -e echo -e -echo -e icanon -e -icanon); "
                                                 "printf 'exit=%s\\n%s\\n' \"$status\" \"$modes\""),

@@ -20,7 +20,9 @@ using testing::shell_quoted;
 using testing::TempFolder;
 using testing::write_file;
 
+// On the real clock, so with the program as shipped: its terminal handling, not only its twin's.
 TEST_F(InteractiveView, OpensRecordsACheckInAndGivesTheTerminalBack) {
+  program = GLIMRA_SHIPPED_BINARY;
   start_glimra();
   const std::string view = tmux.wait_for_text("time at a glance");
   EXPECT_NE(view.find("Glimra"), std::string::npos) << view;
