@@ -172,6 +172,14 @@ std::optional<std::string> read_small_file(const std::string& path) {
   return bytes;
 }
 
+// The path with the identity of the file it leads to now; nothing when there is none.
+std::optional<std::string> file_key(const std::string& path) {
+  struct stat status{};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return fmt::format("{}\n{}:{}:{}:{}.{}", path, status.st_dev, status.st_ino, status.st_size,
+                     status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+}
+
 // Every zone read, for the life of the process: zoned times keep pointers to them. A file is
 // known by its path and by which file stands there and when it was last written, so that a
 // zone file copied over /etc/localtime is read again instead of answering with the old zone.
@@ -340,18 +348,6 @@ date::local_info TimeZone::local_info_at(date::local_seconds time) const {
   result.result = found == 2 ? date::local_info::ambiguous : date::local_info::unique;
   return result;
 }
-
-namespace {
-
-// The path with the identity of the file it leads to now; nothing when there is none.
-std::optional<std::string> file_key(const std::string& path) {
-  struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return fmt::format("{}\n{}:{}:{}:{}.{}", path, status.st_dev, status.st_ino, status.st_size,
-                     status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
-}
-
-}  // namespace
 
 const TimeZone* zone_from_file(const std::string& path, std::string_view name) {
   const auto key = file_key(path);
