@@ -70,6 +70,8 @@ _glimra() {
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
 
+  [[ $prev == --at ]] && return
+
   if [[ $prev == --config ]]; then
     compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
@@ -96,12 +98,16 @@ _glimra() {
       mapfile -t COMPREPLY < <(compgen -W "status config doctor $options" -- "$cur")
       ;;
     "1 status")
-      mapfile -t COMPREPLY < <(compgen -W "--json --waybar --format --i3bar --watch $options" \
-        -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "--json --waybar --format --i3bar --watch --at \
+        $options" -- "$cur")
       ;;
-    # --watch goes with --waybar or --format TEMPLATE, in either order.
+    # --watch goes with --waybar or --format TEMPLATE, in either order; --at TIME with a form
+    # that reports once. The time itself is the user's own text.
     "2 status --waybar")
-      mapfile -t COMPREPLY < <(compgen -W "--watch $options" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "--watch --at $options" -- "$cur")
+      ;;
+    "2 status --json")
+      mapfile -t COMPREPLY < <(compgen -W "--at $options" -- "$cur")
       ;;
     "2 status --watch")
       mapfile -t COMPREPLY < <(compgen -W "--waybar --format $options" -- "$cur")
@@ -109,7 +115,7 @@ _glimra() {
     # The template is the user's own text.
     "2 status --format" | "3 status --watch --format") ;;
     "3 status --format "*)
-      mapfile -t COMPREPLY < <(compgen -W "--watch $options" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "--watch --at $options" -- "$cur")
       ;;
     "1 config")
       mapfile -t COMPREPLY < <(compgen -W "path show edit set $options" -- "$cur")

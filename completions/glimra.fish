@@ -104,6 +104,11 @@ complete -c glimra -n '__glimra_command_is status --waybar' -a --watch -d 'A new
 complete -c glimra -n '__glimra_template_given' -a --watch -d 'A new line on each change'
 complete -c glimra -n '__glimra_command_is status --watch' -a --waybar -d 'One line for a Waybar module'
 complete -c glimra -n '__glimra_command_is status --watch' -a --format -d 'One line made from a template'
+# --at TIME goes with the forms that report once; the time is the user's own text.
+complete -c glimra -n '__glimra_command_is status' -l at -x -d 'The report for a moment, such as 14:30'
+complete -c glimra -n '__glimra_command_is status --json' -a --at -x -d 'The report for a moment, such as 14:30'
+complete -c glimra -n '__glimra_command_is status --waybar' -a --at -x -d 'The report for a moment, such as 14:30'
+complete -c glimra -n '__glimra_template_given' -a --at -x -d 'The report for a moment, such as 14:30'
 
 complete -c glimra -n '__glimra_command_is config' -a path -d 'Print where the settings file is'
 complete -c glimra -n '__glimra_command_is config' -a show -d 'Print the settings'

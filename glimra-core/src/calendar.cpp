@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "glimra/internal_failure.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::minutes;
+using std::chrono::seconds;
 
 constexpr minutes kMinutesPerDay{1440};
 
@@ -27,6 +29,20 @@ milliseconds whole_milliseconds_between(MillisInstant from, Instant to) {
   return difference;
 }
 
+// The instant at which the wall clock of `zone` shows `wall`: the earlier one of a repeated
+// time, nothing for a time the clocks skip.
+std::optional<date::sys_seconds> place_wall_time(date::local_seconds wall, const TimeZone* zone) {
+  const date::local_info info = zone->get_info(wall);
+  const auto as_utc = [&](const date::sys_info& period) {
+    return date::sys_seconds{wall.time_since_epoch() - period.offset};
+  };
+  switch (info.result) {
+    case date::local_info::unique: return as_utc(info.first);
+    case date::local_info::ambiguous: return std::min(as_utc(info.first), as_utc(info.second));
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 ZonedMillis resolve_wall_time(date::year_month_day day, minutes time_of_day, const TimeZone* zone) {
@@ -35,18 +51,22 @@ ZonedMillis resolve_wall_time(date::year_month_day day, minutes time_of_day, con
   }
   date::local_seconds wall = date::local_days{day} + time_of_day;
   for (int lookup = 0; lookup < kGapLookups; ++lookup) {
-    const date::local_info info = zone->get_info(wall);
-    const auto as_utc = [&](const date::sys_info& period) {
-      return date::sys_seconds{wall.time_since_epoch() - period.offset};
-    };
-    switch (info.result) {
-      case date::local_info::unique: return ZonedMillis{zone, as_utc(info.first)};
-      case date::local_info::ambiguous:
-        return ZonedMillis{zone, std::min(as_utc(info.first), as_utc(info.second))};
-      case date::local_info::nonexistent: wall += minutes{1}; break;
-    }
+    if (const auto placed = place_wall_time(wall, zone)) return ZonedMillis{zone, *placed};
+    wall += minutes{1};
   }
   return ZonedMillis{zone, date::sys_seconds{wall.time_since_epoch()}};
+}
+
+ZonedMillis resolve_wall_time_seconds(date::year_month_day day, seconds time_of_day,
+                                      const TimeZone* zone) {
+  if (time_of_day < seconds{0} || time_of_day >= kMinutesPerDay) {
+    internal_failure("validated wall time");
+  }
+  if (const auto placed = place_wall_time(date::local_days{day} + time_of_day, zone)) {
+    return ZonedMillis{zone, *placed};
+  }
+  // Skipped by the clocks: the gap's first existing minute, whatever the seconds said.
+  return resolve_wall_time(day, date::floor<minutes>(time_of_day), zone);
 }
 
 double elapsed_fraction(Instant t, MillisInstant start, MillisInstant end) {

@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "  glimra status --waybar --watch\n"
     "  glimra status --format TEMPLATE [--watch]\n"
     "  glimra status --i3bar\n"
+    "  glimra status [--json|--waybar|--format TEMPLATE] --at TIME\n"
     "  glimra config <path|show|edit>\n"
     "  glimra config set <KEY> <VALUE>\n"
     "  glimra doctor\n"

@@ -1,6 +1,7 @@
 #include "commands/arguments.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -37,6 +38,56 @@ std::expected<std::optional<Command>, std::string> match_status_stream(const Wor
   if (!line_template) return std::unexpected(std::move(line_template.error()));
   if (watch) return Command{command::WatchStatus{WatchFormat::Template, *std::move(line_template)}};
   return Command{command::Status{StatusFormat::Template, *std::move(line_template)}};
+}
+
+// The words of a `status` form with its `--at TIME` pair taken out, and the time's text.
+struct AtMoment {
+  Words form;
+  std::optional<std::string> time;
+  bool given_twice = false;
+};
+
+// The template after --format is a value, never a flag: "--format --at" is the template "--at".
+std::expected<AtMoment, std::string> take_at_moment(const Words& words) {
+  AtMoment taken;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == "--format" && i + 1 < words.size()) {
+      taken.form.push_back(words[i]);
+      taken.form.push_back(words[++i]);
+    } else if (words[i] == "--at") {
+      if (i + 1 == words.size()) return std::unexpected("--at requires a time");
+      taken.given_twice = taken.time.has_value();
+      taken.time = words[++i];
+    } else {
+      taken.form.push_back(words[i]);
+    }
+  }
+  return taken;
+}
+
+std::expected<std::optional<Command>, std::string> match_command(const Words& words);
+
+// `--at TIME` goes with the forms that report once; the watching forms follow the clock.
+std::expected<std::optional<Command>, std::string> match_status_at(const Words& words) {
+  auto taken = take_at_moment(words);
+  if (!taken) return std::unexpected(std::move(taken.error()));
+  if (!taken->time) return match_command(taken->form);
+  if (taken->given_twice) return std::nullopt;
+  auto command = match_command(taken->form);
+  if (!command || !*command) return command;
+  if (const auto* watch = std::get_if<command::WatchStatus>(&**command)) {
+    return std::unexpected(watch->format == WatchFormat::I3bar
+                               ? "--at cannot be used with --i3bar"
+                               : "--at cannot be used with --watch");
+  }
+  auto moment = parse_moment_text(*taken->time);
+  if (!moment) {
+    return std::unexpected(fmt::format(
+        "invalid time for --at: {} (use 2026-03-29T14:30, 14:30 or an RFC 3339 time)",
+        *taken->time));
+  }
+  std::get<command::Status>(**command).at = *std::move(moment);
+  return command;
 }
 
 std::expected<std::optional<Command>, std::string> match_command(const Words& words) {
@@ -92,7 +143,8 @@ std::expected<ParsedArguments, std::string> parse_arguments(
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(i),
                 words.begin() + static_cast<std::ptrdiff_t>(i + 2));
   }
-  auto command = match_command(words);
+  auto command = !words.empty() && words[0] == "status" ? match_status_at(words)
+                                                        : match_command(words);
   if (!command) return std::unexpected(std::move(command.error()));
   if (!*command) return std::unexpected(unknown_arguments_message(words));
   return ParsedArguments{std::move(**command), std::move(config_override)};

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "commands/status_template.h"
+#include "glimra/moment_text.h"
 
 namespace glimra {
 
@@ -26,6 +27,7 @@ inline constexpr std::string_view kUsageText =
     "  glimra status --waybar --watch\n"
     "  glimra status --format TEMPLATE [--watch]\n"
     "  glimra status --i3bar\n"
+    "  glimra status [--json|--waybar|--format TEMPLATE] --at TIME\n"
     "  glimra config <path|show|edit>\n"
     "  glimra config set <KEY> <VALUE>\n"
     "  glimra doctor\n"
@@ -48,6 +50,7 @@ struct Interactive {
 struct Status {
   StatusFormat format = StatusFormat::Text;
   StatusTemplate line_template = {};  // with the Template format
+  std::optional<MomentText> at = {};  // `--at TIME`: the report for that moment, not the clock's
   bool operator==(const Status&) const = default;
 };
 // A status line, and a new one each time it would read differently, until the reader goes.
@@ -94,7 +97,9 @@ struct ParsedArguments {
 };
 
 // `arguments` excludes the program name. Fails with "--config requires a path", "--format requires
-// a template", a template's own two-line message or the two-line "unknown arguments: …" message.
+// a template", a template's own two-line message, the refusals of `--at` ("--at requires a time",
+// "invalid time for --at: …", "--at cannot be used with --watch") or the two-line
+// "unknown arguments: …" message.
 std::expected<ParsedArguments, std::string> parse_arguments(std::span<const std::string> arguments);
 
 }  // namespace glimra

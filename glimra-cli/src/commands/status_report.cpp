@@ -42,6 +42,13 @@ BoundTexts bound_texts(const ProgressRow& row) {
   return {format_rfc3339(row.bounds->start), format_rfc3339(row.bounds->end)};
 }
 
+// The moment a report is for: the one `--at` names, else the clock's.
+ZonedTime report_moment(const command::Status& request, const TimeZone* zone) {
+  const ZonedTime clock = local_now(zone);
+  if (!request.at) return clock;
+  return resolve_moment(*request.at, zone, clock.get_sys_time());
+}
+
 double event_percent(const StatusInputs& inputs) {
   return event_elapsed(*inputs.current_event, inputs.now.get_sys_time()) * 100.0;
 }
@@ -204,13 +211,13 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
   const auto settings = ConfigStore::load_or_initialise_without_log(path);
   if (!settings) return std::unexpected(settings.error());
   const TimeZone* zone = choose_time_zone(environment("TZ"));
-  const ZonedTime now = local_now(zone);
+  const ZonedTime now = report_moment(request, zone);
   const auto snapshot = compute_snapshot(*settings, now);
   if (!snapshot) return std::unexpected(snapshot.error());
   const std::vector<CalendarEvent> events = fetch_events(now, environment);
 
   const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
-                            now, local_now(zone)};
+                            now, request.at ? now : local_now(zone)};
   StatusText report;
   switch (request.format) {
     case StatusFormat::Text:

@@ -38,8 +38,9 @@ std::string render_waybar_error(std::string_view message);
 // the source row and the event as whole numbers in the text, and the source row's class.
 ShownParts waybar_shown_parts(const StatusInputs& inputs);
 
-// Loads the settings, reads the clock in the zone TZ picks, computes the rows, runs the calendar
-// tool once and writes the report to standard output, in the form `request` asks for.
+// Loads the settings, reads the clock in the zone TZ picks (or takes the moment `--at` names),
+// computes the rows, runs the calendar tool once and writes the report to standard output, in the
+// form `request` asks for.
 std::expected<void, std::string> print_status(const std::filesystem::path& path,
                                               const command::Status& request,
                                               const Environment& environment);

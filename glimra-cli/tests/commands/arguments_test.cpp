@@ -127,12 +127,59 @@ TEST(ParseArguments, RefusesConfigWithoutPathAndNeverListsThePair) {
   EXPECT_EQ(parse({"--config", "x.json", "foo", "bar"}), std::unexpected(unknown("foo bar")));
 }
 
+TEST(ParseArguments, TakesAtWithEveryFormThatReportsOnce) {
+  const auto at = [](StatusFormat format, std::string_view time,
+                     std::string_view text = {}) -> std::expected<ParsedArguments, std::string> {
+    command::Status status{format, text.empty() ? StatusTemplate{} : line_template(text)};
+    status.at = parse_moment_text(time);
+    if (!status.at) throw std::runtime_error("not a moment: " + std::string(time));
+    return ParsedArguments{status, std::nullopt};
+  };
+  const auto bad = [](std::string message) { return std::unexpected(std::move(message)); };
+  const std::string invalid_hint = " (use 2026-03-29T14:30, 14:30 or an RFC 3339 time)";
+  const Case cases[] = {
+      {{"status", "--at", "14:30"}, at(StatusFormat::Text, "14:30")},
+      {{"status", "--at", "2026-03-29T02:30", "--json"}, at(StatusFormat::Json, "2026-03-29T02:30")},
+      {{"status", "--waybar", "--at", "2026-03-29"}, at(StatusFormat::Waybar, "2026-03-29")},
+      {{"status", "--format", "{day}", "--at", "9:05"}, at(StatusFormat::Template, "9:05", "{day}")},
+      {{"status", "--at", "2026-03-29T02:30:00+01:00", "--format", "{day}"},
+       at(StatusFormat::Template, "2026-03-29T02:30:00+01:00", "{day}")},
+      // The template is a value: "--at" after --format is the template, not the option.
+      {{"status", "--format", "--at", "--at", "14:30"},
+       at(StatusFormat::Template, "14:30", "--at")},
+      {{"status", "--at"}, bad("--at requires a time")},
+      {{"status", "--json", "--at"}, bad("--at requires a time")},
+      {{"status", "--at", "tomorrow"}, bad("invalid time for --at: tomorrow" + invalid_hint)},
+      {{"status", "--at", ""}, bad("invalid time for --at: " + invalid_hint)},
+      {{"status", "--at", "14:30", "--at", "15:00"},
+       bad(unknown("status --at 14:30 --at 15:00"))},
+      {{"status", "--at", "14:30", "--json", "--waybar"},
+       bad(unknown("status --at 14:30 --json --waybar"))},
+      {{"status", "--waybar", "--watch", "--at", "14:30"},
+       bad("--at cannot be used with --watch")},
+      {{"status", "--at", "14:30", "--format", "{day}", "--watch"},
+       bad("--at cannot be used with --watch")},
+      {{"status", "--i3bar", "--at", "14:30"}, bad("--at cannot be used with --i3bar")},
+      {{"--at", "14:30", "status"}, bad(unknown("--at 14:30 status"))},
+      {{"--at", "14:30"}, bad(unknown("--at 14:30"))},
+      {{"doctor", "--at", "14:30"}, bad(unknown("doctor --at 14:30"))},
+      {{"config", "show", "--at", "14:30"}, bad(unknown("config show --at 14:30"))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.arguments), c.result) << testing::PrintToString(c.arguments);
+  }
+  EXPECT_EQ(parse({"status", "--at", "14:30", "--config", "x.json"}),
+            (ParsedArguments{std::get<command::Status>(at(StatusFormat::Text, "14:30")->command),
+                             "x.json"}));
+}
+
 TEST(UsageAndVersion, AreTheExactBytes) {
   EXPECT_EQ(kVersionLine, "glimra 0.4.0\n");
   const std::string_view expected =
       "Glimra \xE2\x80\x94 see your time at a glance\n\nUsage:\n  glimra [--config PATH]\n"
       "  glimra status [--json|--waybar]\n  glimra status --waybar --watch\n"
       "  glimra status --format TEMPLATE [--watch]\n  glimra status --i3bar\n"
+      "  glimra status [--json|--waybar|--format TEMPLATE] --at TIME\n"
       "  glimra config <path|show|edit>\n"
       "  glimra config set <KEY> <VALUE>\n  glimra doctor\n\nThe interactive view updates "
       "automatically. Use \xE2\x86\x91/\xE2\x86\x93 to select, Page Up/Page Down to scroll, Enter "

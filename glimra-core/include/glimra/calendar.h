@@ -27,6 +27,11 @@ struct LocalInterval {
 ZonedMillis resolve_wall_time(date::year_month_day day, std::chrono::minutes time_of_day,
                               const TimeZone* zone);
 
+// The same to the second (0 to 86399 seconds): a time the clocks skip moves to the first minute
+// after the gap that exists, its seconds dropped; a repeated time takes its first occurrence.
+ZonedMillis resolve_wall_time_seconds(date::year_month_day day, std::chrono::seconds time_of_day,
+                                      const TimeZone* zone);
+
 // Position of `t` inside [start, end] on whole milliseconds, 0 to 1; 0 for an interval shorter
 // than one millisecond.
 double elapsed_fraction(Instant t, MillisInstant start, MillisInstant end);
