@@ -17,15 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!events) return 0;
   for (const CalendarEvent& event : *events) {
     fuzz::require(event.start.get_sys_time() < event.end.get_sys_time(), "start before end");
-    // Event times reach years the clock's nanoseconds do not: "now" is tried at the clock's
-    // ends and at the event's own ends where the clock can show them.
-    std::vector<Instant> nows{Instant::min(), Instant::max()};
-    for (const MillisInstant bound : {event.start.get_sys_time(), event.end.get_sys_time()}) {
-      if (bound >= date::ceil<std::chrono::milliseconds>(Instant::min()) &&
-          bound <= date::floor<std::chrono::milliseconds>(Instant::max())) {
-        nows.push_back(Instant{bound});
-      }
-    }
+    // "Now" at the ends of the calendar and at the event's own ends.
+    const std::vector<Instant> nows{
+        *parse_rfc3339("0000-01-01T00:00:00Z"), *parse_rfc3339("9999-12-31T23:59:59.999999999Z"),
+        Instant{event.start.get_sys_time()}, Instant{event.end.get_sys_time()}};
     for (const Instant& now : nows) {
       const double elapsed = event_elapsed(event, now);
       fuzz::require(elapsed >= 0.0 && elapsed <= 1.0, "elapsed between 0 and 1");

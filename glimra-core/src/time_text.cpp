@@ -256,10 +256,6 @@ std::string format_rfc3339(const ZonedMillis& time) { return rfc3339_text(read_l
 std::optional<Instant> parse_rfc3339(std::string_view text) {
   const auto reading = read_rfc3339(text);
   if (!reading) return std::nullopt;
-  // Keep whole + fraction inside what nanoseconds hold.
-  const auto earliest = date::floor<seconds>(Instant::min()) + seconds{1};
-  const auto latest = date::floor<seconds>(Instant::max()) - seconds{1};
-  if (reading->whole < earliest || reading->whole > latest) return std::nullopt;
   return Instant{reading->whole} + (reading->leap_second ? nanoseconds{999'999'999}
                                                          : reading->fraction);
 }

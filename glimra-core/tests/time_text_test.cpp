@@ -70,6 +70,10 @@ TEST(ParseRfc3339, ReadsTheFormsOfCalendarTools) {
       {"2016-12-31T23:59:60Z", utc(testing::ymd(2016, 12, 31), 86399s + 999999999ns)},
       {"2016-12-31T23:59:60.25Z", utc(testing::ymd(2016, 12, 31), 86399s + 999999999ns)},
       {"1970-01-01T00:00:00Z", Instant{}},
+      // Any year the text can write, to the nanosecond.
+      {"0000-01-01T00:00:00.000000001Z", utc(testing::ymd(0, 1, 1), 1ns)},
+      {"1600-01-01T00:00:00Z", utc(testing::ymd(1600, 1, 1), 0s)},
+      {"9999-12-31T23:59:59.999999999Z", utc(testing::ymd(9999, 12, 31), 86399s + 999999999ns)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_rfc3339(c.text), c.instant) << c.text;
@@ -107,8 +111,6 @@ TEST(ParseRfc3339, RefusesEverythingElse) {
            "2025/01/06T09:00:00Z",
            "2025-01-06T9:00:00Z",
            "2025-01-06T09:00:00.5",
-           "1600-01-01T00:00:00Z",
-           "9999-12-31T23:59:59Z",
        }) {
     EXPECT_EQ(parse_rfc3339(text), std::nullopt) << text;
   }

@@ -24,7 +24,9 @@ using testing::write_file;
 TEST_F(InteractiveView, OpensRecordsACheckInAndGivesTheTerminalBack) {
   program = GLIMRA_SHIPPED_BINARY;
   start_glimra();
-  const std::string view = tmux.wait_for_text("time at a glance");
+  // The banner stands below the rows: once it shows, the whole first frame is on the pane.
+  const std::string view = tmux.wait_for_text("First check today");
+  EXPECT_NE(view.find("time at a glance"), std::string::npos) << view;
   EXPECT_NE(view.find("Glimra"), std::string::npos) << view;
   EXPECT_NE(view.find("First check today"), std::string::npos) << view;
 

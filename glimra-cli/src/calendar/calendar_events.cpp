@@ -84,8 +84,7 @@ std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const TimeZone* zon
 }
 
 // "Now" on the events' scale. Event times are whole milliseconds, so comparing them with the
-// millisecond that holds `now` gives the same answers as comparing with `now` itself, and the
-// clock's nanoseconds never have to stretch to an event's far-off year.
+// millisecond that holds `now` gives the same answers as comparing with `now` itself.
 MillisInstant whole_millisecond_of(const Instant& now) { return date::floor<milliseconds>(now); }
 
 // Reads the tool's output as the parser goes: each event is built as a small document of its

@@ -14,9 +14,8 @@
 
 namespace glimra {
 
-// One timed event; `start` is strictly before `end`. Its times are whole milliseconds, not the
-// clock's nanoseconds: a calendar may hold any year from 0000 to 9999, and nanoseconds reach only
-// from 1677 to 2262.
+// One timed event; `start` is strictly before `end`. Its times are whole milliseconds, as the
+// calendar tool writes them, for any year from 0000 to 9999.
 struct CalendarEvent {
   std::string title;
   std::optional<std::string> description;

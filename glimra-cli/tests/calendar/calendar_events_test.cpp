@@ -109,8 +109,7 @@ TEST(CalendarOutput, ReadsLongListsWhole) {
   EXPECT_FALSE(parse_calendar_output(envelope(events), kBerlin));
 }
 
-// A calendar may hold any year RFC 3339 can write, far beyond the clock's nanoseconds (1677 to
-// 2262). Times keep whole milliseconds.
+// A calendar may hold any year RFC 3339 can write. Times keep whole milliseconds.
 TEST(CalendarOutput, KeepsEventsOfEveryYear) {
   struct Case {
     std::string_view starts_at, ends_at;
@@ -193,7 +192,8 @@ TEST(CalendarEvent, AnEventFromYear0To9999IsInProgressNow) {
   // 2025-01-06T14:30:00 is 63 903 393 000 000 ms after the year 0 began; the event lasts
   // 315 569 519 999 000 ms.
   EXPECT_EQ(event_elapsed(events[0], now), 63'903'393'000'000.0 / 315'569'519'999'000.0);
-  EXPECT_EQ(event_elapsed(events[1], Instant::max()), 1.0);
+  EXPECT_EQ(event_elapsed(events[1], at("9999-12-31T23:59:59.999999999Z")), 1.0);
+  EXPECT_EQ(event_elapsed(events[0], at("0000-01-01T00:00:00Z")), 0.0);
 }
 
 TEST(CalendarEvent, CurrentIsTheFirstToEndOfThoseInProgress) {

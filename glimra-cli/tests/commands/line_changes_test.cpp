@@ -123,8 +123,8 @@ void walk(const Window& window, const LineFormat& format) {
     const std::string here = line(t);
     for (Instant probe = date::ceil<seconds>(t); probe < next - milliseconds{1} && probe < end;
          probe += seconds{1}) {
-      ASSERT_EQ(line(probe), here) << "changed at " << date::format("%F %T", probe) << " before "
-                                   << date::format("%F %T", next);
+      ASSERT_EQ(line(probe), here) << "changed at " << format_rfc3339(ZonedTime{kBerlin, probe})
+                                   << " before " << format_rfc3339(ZonedTime{kBerlin, next});
     }
     if (next - milliseconds{2} > t) {
       ASSERT_EQ(line(next - milliseconds{2}), here);

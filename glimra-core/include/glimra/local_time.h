@@ -14,13 +14,19 @@
 
 namespace glimra {
 
-// A point on the time line at the clock's full precision: "now" and instants read from text.
-using Instant = date::sys_time<std::chrono::nanoseconds>;
-using ZonedTime = date::zoned_time<std::chrono::nanoseconds, const TimeZone*>;
+// Nanoseconds counted in 128 bits. The clock's nanoseconds show in `generatedAt`, and "now" may
+// be any moment the calendar can name (`status --at 0000-01-01`): 64 bits of nanoseconds reach
+// only from 1677 to 2262. A comparison or difference with a millisecond instant of any year is
+// exact in this unit.
+__extension__ typedef __int128 WideNanosecondCount;
+using WideNanoseconds = std::chrono::duration<WideNanosecondCount, std::nano>;
 
-// Computed moments (period bounds, sun times): whole milliseconds. Nanoseconds only reach from
-// 1677 to 2262, too short for a life interval that starts with a birth date in 1600 or ends in
-// 2300; milliseconds reach every date the calendar can name.
+// A point on the time line at the clock's full precision: "now" and instants read from text.
+using Instant = date::sys_time<WideNanoseconds>;
+using ZonedTime = date::zoned_time<WideNanoseconds, const TimeZone*>;
+
+// Computed moments (period bounds, sun times, calendar events): whole milliseconds, which reach
+// every date the calendar can name in 64 bits.
 using MillisInstant = date::sys_time<std::chrono::milliseconds>;
 using ZonedMillis = date::zoned_time<std::chrono::milliseconds, const TimeZone*>;
 

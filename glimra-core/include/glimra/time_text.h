@@ -32,12 +32,10 @@ std::string format_rfc3339(const ZonedMillis& time);
 // Digits past the ninth of the fraction are dropped. A leap second (second 60) reads as the last
 // nanosecond of its minute, whatever its fraction: that keeps it after every earlier reading of
 // the minute and before the next minute, which is the most a clock without leap seconds can say.
-// Instants that nanoseconds cannot hold (before 1677-09-21 or after 2262-04-11) do not read.
 std::optional<Instant> parse_rfc3339(std::string_view text);
 
-// The same text as an instant in whole milliseconds, for times that may lie anywhere in the years
-// 0000 to 9999 (a calendar's events): the fraction is cut to the millisecond, and a leap second
-// reads as the last millisecond of its minute.
+// The same text as an instant in whole milliseconds (a calendar's events): the fraction is cut to
+// the millisecond, and a leap second reads as the last millisecond of its minute.
 std::optional<MillisInstant> parse_rfc3339_millis(std::string_view text);
 
 }  // namespace glimra
