@@ -40,6 +40,32 @@ std::expected<std::optional<Command>, std::string> match_status_stream(const Wor
   return Command{command::Status{StatusFormat::Template, *std::move(line_template)}};
 }
 
+std::expected<std::optional<Command>, std::string> match_command(const Words& words) {
+  const auto is = [&](std::initializer_list<std::string_view> form) {
+    return std::equal(words.begin(), words.end(), form.begin(), form.end());
+  };
+  if (words.empty()) return command::Interactive{};
+  if (is({"--help"}) || is({"-h"})) return command::Help{};
+  if (is({"--version"}) || is({"-V"})) return command::Version{};
+  if (is({"status"})) return command::Status{StatusFormat::Text};
+  if (is({"doctor"})) return command::Doctor{};
+  if (is({"status", "--json"})) return command::Status{StatusFormat::Json};
+  if (is({"status", "--waybar"})) return command::Status{StatusFormat::Waybar};
+  // The two flags in either order; --watch with --json or alone is refused like any other
+  // unknown form.
+  if (is({"status", "--waybar", "--watch"}) || is({"status", "--watch", "--waybar"})) {
+    return command::WatchStatus{};
+  }
+  if (words[0] == "status") return match_status_stream(words);
+  if (is({"config", "path"})) return command::ConfigPath{};
+  if (is({"config", "show"})) return command::ConfigShow{};
+  if (is({"config", "edit"})) return command::ConfigEdit{};
+  if (words.size() == 4 && words[0] == "config" && words[1] == "set") {
+    return command::ConfigSet{words[2], words[3]};
+  }
+  return std::nullopt;
+}
+
 // The words of a `status` form with its `--at TIME` pair taken out, and the time's text.
 struct AtMoment {
   Words form;
@@ -65,8 +91,6 @@ std::expected<AtMoment, std::string> take_at_moment(const Words& words) {
   return taken;
 }
 
-std::expected<std::optional<Command>, std::string> match_command(const Words& words);
-
 // `--at TIME` goes with the forms that report once; the watching forms follow the clock.
 std::expected<std::optional<Command>, std::string> match_status_at(const Words& words) {
   auto taken = take_at_moment(words);
@@ -88,32 +112,6 @@ std::expected<std::optional<Command>, std::string> match_status_at(const Words& 
   }
   std::get<command::Status>(**command).at = *std::move(moment);
   return command;
-}
-
-std::expected<std::optional<Command>, std::string> match_command(const Words& words) {
-  const auto is = [&](std::initializer_list<std::string_view> form) {
-    return std::equal(words.begin(), words.end(), form.begin(), form.end());
-  };
-  if (words.empty()) return command::Interactive{};
-  if (is({"--help"}) || is({"-h"})) return command::Help{};
-  if (is({"--version"}) || is({"-V"})) return command::Version{};
-  if (is({"status"})) return command::Status{StatusFormat::Text};
-  if (is({"doctor"})) return command::Doctor{};
-  if (is({"status", "--json"})) return command::Status{StatusFormat::Json};
-  if (is({"status", "--waybar"})) return command::Status{StatusFormat::Waybar};
-  // The two flags in either order; --watch with --json or alone is refused like any other
-  // unknown form.
-  if (is({"status", "--waybar", "--watch"}) || is({"status", "--watch", "--waybar"})) {
-    return command::WatchStatus{};
-  }
-  if (words[0] == "status") return match_status_stream(words);
-  if (is({"config", "path"})) return command::ConfigPath{};
-  if (is({"config", "show"})) return command::ConfigShow{};
-  if (is({"config", "edit"})) return command::ConfigEdit{};
-  if (words.size() == 4 && words[0] == "config" && words[1] == "set") {
-    return command::ConfigSet{words[2], words[3]};
-  }
-  return std::nullopt;
 }
 
 std::string unknown_arguments_message(const Words& words) {
