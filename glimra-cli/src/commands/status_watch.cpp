@@ -19,6 +19,7 @@
 #include "commands/status_template.h"
 #include "glimra/config_store.h"
 #include "glimra/settings_reload.h"
+#include "glimra/time_zone.h"
 #include "system/wakeup.h"
 
 namespace glimra {
@@ -94,6 +95,18 @@ bool write_line(std::string_view line) {
   return true;
 }
 
+// The zone file a TZ value names, which the watch reads again when it is replaced (a tzdata
+// upgrade) or, for a link, retargeted. A value that turns out to be a rule names no file there,
+// and watching for one costs nothing.
+std::optional<std::filesystem::path> zone_file_of_tz(std::optional<std::string_view> tz) {
+  if (!tz) return std::nullopt;
+  std::string_view value = *tz;
+  if (value.starts_with(':')) value.remove_prefix(1);
+  if (value.empty()) return std::nullopt;
+  if (value.starts_with('/')) return std::filesystem::path{value};
+  return std::filesystem::path{kZoneFolder} / value;
+}
+
 // The earlier of two optional moments.
 std::optional<SteadyClock::time_point> earlier(std::optional<SteadyClock::time_point> a,
                                                std::optional<SteadyClock::time_point> b) {
@@ -121,8 +134,8 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
   SettingsReloader reloader(path);
   const bool files_watched = sleeper.watch_file(path);
   for (const char* zone_file : kZoneFiles) sleeper.watch_file(zone_file);
-
   const std::optional<std::string> tz = environment("TZ");
+  if (const auto tz_file = zone_file_of_tz(tz)) sleeper.watch_file(*tz_file);
   // The calendar worker may outlive the watch, so it shares the zone and keeps its own copy of
   // the environment.
   const auto zone = std::make_shared<std::atomic<const TimeZone*>>(choose_time_zone(tz));

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a long-running glimra sleeps on: one poll over a wall-clock timer, the signals that end or
-// refresh it, changes to a few files, its standard output going away and a nudge from another
-// thread. Linux only in part: elsewhere the timer is the poll timeout and files are not
+// refresh it, changes to a few files (watched_files.h), its standard output going away and a
+// nudge from another thread. Linux only in part: elsewhere the timer is the poll timeout and files are not
 // watched, so the caller checks them on a timer of its own.
 //
 // The timer is set on the realtime clock with TFD_TIMER_CANCEL_ON_SET: a deadline such as "the
@@ -43,8 +43,8 @@ class Wakeup {
   Wakeup(const Wakeup&) = delete;
   Wakeup& operator=(const Wakeup&) = delete;
 
-  // Watches the folder of `path` for changes to the entry of that name, and the file a symbolic
-  // link there leads to. False when the system cannot: the caller then looks itself.
+  // Watches the file at `path`, through the links that lead to it and whatever folder is there
+  // later. False when the system cannot: the caller then looks itself.
   bool watch_file(const std::filesystem::path& path);
 
   // Sleeps until the wall clock reaches `deadline`, the steady clock reaches `timeout`, or one of
