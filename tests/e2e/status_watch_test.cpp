@@ -278,6 +278,32 @@ TEST_F(StatusWatch, EndsWhenTheReaderGoesAway) {
   }
 }
 
+// A reader that stops reading (a frozen bar) leaves the watch in the middle of a write: each
+// ending signal must end it all the same, or a logout waits for it.
+TEST_F(StatusWatch, EndsOnTermIntAndHupWhileItsReaderReadsNothing) {
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  // The first line alone is more than a pipe holds.
+  const std::string line_template = std::string(100'000, '=') + " {day}";
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    auto program = watch(testing::kFixedMoment, {"--format", line_template, "--watch"});
+    ASSERT_TRUE(program->wait_for_output());
+    program->send(signal);
+    EXPECT_EQ(program->wait(std::chrono::seconds{10}), 0) << strsignal(signal);
+  }
+}
+
+// A write that fails for any reason but a reader gone is an error, as for the one-shot command.
+TEST_F(StatusWatch, AFailedWriteEndsItWithAnError) {
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  for (const auto& form : kWatchingForms) {
+    std::vector<std::string> command = {"/bin/sh", "-c", R"(exec "$0" "$@" > /dev/full)",
+                                        GLIMRA_BINARY, "status"};
+    command.insert(command.end(), form.begin(), form.end());
+    testing::expect_run(testing::run_program(command, environment), 1, "",
+                        "Error: could not write the report: No space left on device\n");
+  }
+}
+
 // A calendar tool that hangs holds up neither the first line nor the end.
 TEST_F(StatusWatch, AHangingCalendarToolDelaysNothing) {
   write_settings(R"("visible": ["day"], "awareness": {})");

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,18 +82,6 @@ Line line_at(const command::WatchStatus& request,
   return {std::move(line.text), next_change(waybar_shown_parts(inputs))};
 }
 
-// One write(2) for the whole line, so that the reader never sees half of it; false when the
-// reader has gone.
-bool write_line(std::string_view line) {
-  while (!line.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    line.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // The zone file a TZ value names, which the watch reads again when it is replaced (a tzdata
 // upgrade) or, for a link, retargeted. A value that turns out to be a rule names no file there,
 // and watching for one costs nothing.
@@ -158,7 +145,10 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
     const ZonedTime now = local_now(zone->load());
     Line line = line_at(request, settings, events, now);
     if (line.text != shown) {
-      if (!write_line(before_line + line.text)) return {};
+      // The whole line in one call, so that the reader never takes half of it for a line.
+      const auto delivered = sleeper.write_output(before_line + line.text);
+      if (!delivered) return std::unexpected("could not write the report: " + delivered.error());
+      if (*delivered == Delivery::Ended) return {};
       before_line = i3bar ? kI3barBetween : std::string_view{};
       shown = std::move(line.text);
     }

@@ -30,11 +30,26 @@ constexpr unsigned char kNudge = 0;
 // The write end of the pipe, for the signal handler, which may only make async-signal-safe
 // calls: it writes the signal's number and nothing else.
 std::atomic<int> signal_pipe{-1};
+// While a line is being written, an ending signal ends the process from the handler itself: a
+// reader that stopped reading (a frozen bar) would otherwise hold the write, and with it the
+// watch, for ever. The handler may run on any thread, so interrupting the write is no way. Half
+// a line left behind does not matter: the stream ends there.
+std::atomic<bool> writing{false};
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+bool is_ending_signal(int signal) {
+  return signal == SIGTERM || signal == SIGINT || signal == SIGHUP;
+}
 
 extern "C" void on_signal(int signal) {
   const int saved_errno = errno;
   const auto byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] const auto written = ::write(signal_pipe.load(), &byte, 1);
+  if (is_ending_signal(signal)) {
+    ending.store(true);
+    if (writing.load()) ::_exit(0);
+  }
   errno = saved_errno;
 }
 
@@ -117,8 +132,12 @@ std::expected<std::unique_ptr<Wakeup>, std::string> Wakeup::open(int output) {
 #endif
 
   signal_pipe.store(ends[1]);
+  writing.store(false);
+  ending.store(false);
   struct sigaction action{};
   action.sa_handler = on_signal;
+  // Restarted calls: a SIGUSR1 must not fail the calendar tool's reads and waits with EINTR on
+  // whichever thread it lands. Ending signals need no interrupted call (see `writing`).
   action.sa_flags = SA_RESTART;
   ::sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
@@ -133,6 +152,33 @@ std::expected<std::unique_ptr<Wakeup>, std::string> Wakeup::open(int output) {
 }
 
 bool Wakeup::watch_file(const std::filesystem::path& path) { return fds_->files.add(path); }
+
+std::expected<Delivery, std::string> Wakeup::write_output(std::string_view text) {
+  // Set before `ending` is looked at, as the handler sets `ending` before it looks at this: one
+  // of the two sees the other.
+  writing.store(true);
+  struct Done {
+    ~Done() { writing.store(false); }
+  } done;
+  if (ending.load()) return Delivery::Ended;
+  while (!text.empty()) {
+    const ssize_t written = ::write(fds_->output, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // An output left non-blocking by whoever opened it: wait until the reader takes more.
+      pollfd ready{fds_->output, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
+    if (written < 0 && errno == EPIPE) return Delivery::Ended;
+    return std::unexpected(std::strerror(written < 0 ? errno : EIO));
+  }
+  return Delivery::Written;
+}
 
 Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout,
                       Clock::time_point now) {
@@ -193,9 +239,7 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
       for (ssize_t i = 0; i < count; ++i) {
         if (bytes[i] == kNudge) woken.nudged = true;
         if (bytes[i] == SIGUSR1) woken.refresh = true;
-        if (bytes[i] == SIGTERM || bytes[i] == SIGINT || bytes[i] == SIGHUP) {
-          woken.terminate = true;
-        }
+        if (is_ending_signal(bytes[i])) woken.terminate = true;
       }
     }
   }

@@ -192,5 +192,47 @@ TEST(Wakeup, AFileRemovedForGoodIsReported) {
   EXPECT_TRUE(fixture.file_changes());
 }
 
+// A pipe left non-blocking by the reader fills up; the rest waits for the reader, and nothing is
+// lost or doubled.
+TEST(Wakeup, AWriteToAFullNonBlockingPipeWaitsForTheReader) {
+  Fixture fixture;
+  ::fcntl(fixture.ends[1], F_SETFL, ::fcntl(fixture.ends[1], F_GETFL) | O_NONBLOCK);
+  std::string text;
+  for (int i = 0; text.size() < 300'000; ++i) text += std::to_string(i) + ",";
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(milliseconds{100});
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(fixture.ends[0], buffer, sizeof buffer)) > 0) {
+      received.append(buffer, static_cast<std::size_t>(count));
+      if (received.size() == text.size()) break;
+    }
+  });
+  EXPECT_EQ(fixture.wakeup->write_output(text), Delivery::Written);
+  reader.join();
+  EXPECT_EQ(received, text);
+}
+
+TEST(Wakeup, AWriteEndsWhenTheReaderHasGoneAndFailsOtherwise) {
+  Fixture fixture;
+  ::close(fixture.ends[0]);
+  fixture.ends[0] = -1;
+  EXPECT_EQ(fixture.wakeup->write_output("line\n"), Delivery::Ended);
+
+  fixture.wakeup.reset();  // one at a time per process
+
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  {
+    auto opened = Wakeup::open(full);
+    ASSERT_TRUE(opened);
+    const auto written = (*opened)->write_output("line\n");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "No space left on device");
+  }
+  ::close(full);
+}
+
 }  // namespace
 }  // namespace glimra
