@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "app.h"
+#include "system/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+  glimra::open_missing_standard_descriptors();
   // An ignored SIGCHLD is inherited from whoever started us (some launchers and daemons ignore
   // it). Children are then reaped by the kernel, waitpid() fails with ECHILD, and every calendar
   // tool run and every editor looks as if it had failed.

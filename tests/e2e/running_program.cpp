@@ -49,6 +49,11 @@ std::optional<std::string> RunningProgram::read_line(std::chrono::milliseconds p
   }
 }
 
+bool RunningProgram::wait_for_output(std::chrono::milliseconds patience) const {
+  pollfd ready{out_, POLLIN, 0};
+  return ::poll(&ready, 1, static_cast<int>(patience.count())) > 0 && (ready.revents & POLLIN);
+}
+
 void RunningProgram::send(int signal) const { ::kill(pid_, signal); }
 
 void RunningProgram::close_output() {

@@ -24,6 +24,9 @@ class RunningProgram {
   // The next line of standard output without its line feed; nothing when none came in time or
   // the output ended.
   std::optional<std::string> read_line(std::chrono::milliseconds patience = std::chrono::seconds{10});
+  // Waits until standard output holds something to read, and reads none of it: for a test that
+  // plays a reader which stopped reading. False when nothing came in time.
+  bool wait_for_output(std::chrono::milliseconds patience = std::chrono::seconds{10}) const;
   void send(int signal) const;
   // Closes the reading end of standard output, as a status bar that quits does.
   void close_output();

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "command_line_fixture.h"
 #include "running_program.h"
+#include "status_watch_fixture.h"
 
 namespace glimra {
 namespace {
@@ -24,36 +24,8 @@ using testing::RunningProgram;
 using testing::write_file;
 using testing::write_script;
 
-class StatusWatch : public testing::CommandLine {
+class StatusWatch : public testing::StatusWatchFixture {
  protected:
-  // The library of faketime(1) preloaded as the wrapper does, but without the wrapper: signals
-  // then reach glimra itself, and no semaphore of the wrapper's is left behind to collide with a
-  // later one's. `moment` stops the clock there, or with "@" starts it there.
-  testing::Environment at(const std::string& moment) const {
-    testing::Environment faked = environment;
-    faked["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    faked["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
-    faked["FAKETIME"] = moment;
-    return faked;
-  }
-
-  std::unique_ptr<RunningProgram> watch(const std::string& moment,
-                                        std::vector<std::string> flags = {"--waybar",
-                                                                          "--watch"}) const {
-    flags.insert(flags.begin(), {GLIMRA_BINARY, "status"});
-    return std::make_unique<RunningProgram>(flags, at(moment));
-  }
-
-  // What `status` with `flags` prints at the stopped moment, without its line feed.
-  std::string one_shot_at(const std::string& moment,
-                          std::vector<std::string> flags = {"--waybar"}) const {
-    flags.insert(flags.begin(), {GLIMRA_BINARY, "status"});
-    auto run = testing::run_program(flags, at(moment));
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    if (!run.out.empty()) run.out.pop_back();
-    return run.out;
-  }
-
   // Reads the stream for eleven seconds; no line may repeat the one before it.
   static std::vector<std::string> read_for_a_while(RunningProgram& program) {
     std::vector<std::string> stream;
@@ -303,6 +275,32 @@ TEST_F(StatusWatch, EndsWhenTheReaderGoesAway) {
     ASSERT_TRUE(program->read_line());
     program->close_output();
     EXPECT_EQ(program->wait(), 0) << form[0];
+  }
+}
+
+// A reader that stops reading (a frozen bar) leaves the watch in the middle of a write: each
+// ending signal must end it all the same, or a logout waits for it.
+TEST_F(StatusWatch, EndsOnTermIntAndHupWhileItsReaderReadsNothing) {
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  // The first line alone is more than a pipe holds.
+  const std::string line_template = std::string(100'000, '=') + " {day}";
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    auto program = watch(testing::kFixedMoment, {"--format", line_template, "--watch"});
+    ASSERT_TRUE(program->wait_for_output());
+    program->send(signal);
+    EXPECT_EQ(program->wait(std::chrono::seconds{10}), 0) << strsignal(signal);
+  }
+}
+
+// A write that fails for any reason but a reader gone is an error, as for the one-shot command.
+TEST_F(StatusWatch, AFailedWriteEndsItWithAnError) {
+  write_settings(R"("visible": ["day"], "awareness": {})");
+  for (const auto& form : kWatchingForms) {
+    std::vector<std::string> command = {"/bin/sh", "-c", R"(exec "$0" "$@" > /dev/full)",
+                                        GLIMRA_BINARY, "status"};
+    command.insert(command.end(), form.begin(), form.end());
+    testing::expect_run(testing::run_program(command, environment), 1, "",
+                        "Error: could not write the report: No space left on device\n");
   }
 }
 

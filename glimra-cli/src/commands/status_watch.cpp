@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "commands/status_template.h"
 #include "glimra/config_store.h"
 #include "glimra/settings_reload.h"
+#include "glimra/time_zone.h"
 #include "system/wakeup.h"
 
 namespace glimra {
@@ -82,16 +82,16 @@ Line line_at(const command::WatchStatus& request,
   return {std::move(line.text), next_change(waybar_shown_parts(inputs))};
 }
 
-// One write(2) for the whole line, so that the reader never sees half of it; false when the
-// reader has gone.
-bool write_line(std::string_view line) {
-  while (!line.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    line.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+// The zone file a TZ value names, which the watch reads again when it is replaced (a tzdata
+// upgrade) or, for a link, retargeted. A value that turns out to be a rule names no file there,
+// and watching for one costs nothing.
+std::optional<std::filesystem::path> zone_file_of_tz(std::optional<std::string_view> tz) {
+  if (!tz) return std::nullopt;
+  std::string_view value = *tz;
+  if (value.starts_with(':')) value.remove_prefix(1);
+  if (value.empty()) return std::nullopt;
+  if (value.starts_with('/')) return std::filesystem::path{value};
+  return std::filesystem::path{kZoneFolder} / value;
 }
 
 // The earlier of two optional moments.
@@ -121,8 +121,8 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
   SettingsReloader reloader(path);
   const bool files_watched = sleeper.watch_file(path);
   for (const char* zone_file : kZoneFiles) sleeper.watch_file(zone_file);
-
   const std::optional<std::string> tz = environment("TZ");
+  if (const auto tz_file = zone_file_of_tz(tz)) sleeper.watch_file(*tz_file);
   // The calendar worker may outlive the watch, so it shares the zone and keeps its own copy of
   // the environment.
   const auto zone = std::make_shared<std::atomic<const TimeZone*>>(choose_time_zone(tz));
@@ -145,7 +145,10 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
     const ZonedTime now = local_now(zone->load());
     Line line = line_at(request, settings, events, now);
     if (line.text != shown) {
-      if (!write_line(before_line + line.text)) return {};
+      // The whole line in one call, so that the reader never takes half of it for a line.
+      const auto delivered = sleeper.write_output(before_line + line.text);
+      if (!delivered) return std::unexpected("could not write the report: " + delivered.error());
+      if (*delivered == Delivery::Ended) return {};
       before_line = i3bar ? kI3barBetween : std::string_view{};
       shown = std::move(line.text);
     }

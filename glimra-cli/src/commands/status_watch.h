@@ -15,7 +15,7 @@ namespace glimra {
 
 // Runs until SIGTERM, SIGINT or SIGHUP, or until the reader of standard output goes away; both
 // are success. Settings that do not load give the error line, not a failure; only a watch that
-// cannot be set up fails.
+// cannot be set up, or whose output fails otherwise (a full disk), fails.
 std::expected<void, std::string> watch_status(const std::filesystem::path& path,
                                               const command::WatchStatus& request,
                                               const Environment& environment);

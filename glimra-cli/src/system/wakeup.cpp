@@ -13,9 +13,10 @@
 #include <ctime>
 
 #if defined(__linux__)
-#include <sys/inotify.h>
 #include <sys/timerfd.h>
 #endif
+
+#include "system/watched_files.h"
 
 namespace glimra {
 namespace {
@@ -29,11 +30,26 @@ constexpr unsigned char kNudge = 0;
 // The write end of the pipe, for the signal handler, which may only make async-signal-safe
 // calls: it writes the signal's number and nothing else.
 std::atomic<int> signal_pipe{-1};
+// While a line is being written, an ending signal ends the process from the handler itself: a
+// reader that stopped reading (a frozen bar) would otherwise hold the write, and with it the
+// watch, for ever. The handler may run on any thread, so interrupting the write is no way. Half
+// a line left behind does not matter: the stream ends there.
+std::atomic<bool> writing{false};
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+bool is_ending_signal(int signal) {
+  return signal == SIGTERM || signal == SIGINT || signal == SIGHUP;
+}
 
 extern "C" void on_signal(int signal) {
   const int saved_errno = errno;
   const auto byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] const auto written = ::write(signal_pipe.load(), &byte, 1);
+  if (is_ending_signal(signal)) {
+    ending.store(true);
+    if (writing.load()) ::_exit(0);
+  }
   errno = saved_errno;
 }
 
@@ -79,14 +95,9 @@ std::optional<nanoseconds> time_asleep() {
 
 struct Wakeup::Descriptors {
   int output = -1;
-  int timer = -1;    // the realtime timerfd, Linux only
-  int inotify = -1;  // Linux only
+  int timer = -1;  // the realtime timerfd, Linux only
+  WatchedFiles files;
   std::shared_ptr<SharedPipe> pipe;
-  struct Watch {
-    int descriptor;
-    std::string name;
-  };
-  std::vector<Watch> watches;
   std::array<struct sigaction, kCaughtSignals.size()> saved_actions{};
   struct sigaction saved_pipe_action{};
   std::optional<nanoseconds> asleep = time_asleep();
@@ -97,9 +108,7 @@ struct Wakeup::Descriptors {
     }
     ::sigaction(SIGPIPE, &saved_pipe_action, nullptr);
     signal_pipe.store(-1);
-    for (const int fd : {timer, inotify}) {
-      if (fd >= 0) ::close(fd);
-    }
+    if (timer >= 0) ::close(timer);
   }
 };
 
@@ -120,13 +129,15 @@ std::expected<std::unique_ptr<Wakeup>, std::string> Wakeup::open(int output) {
 #if defined(__linux__)
   fds->timer = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
   if (fds->timer < 0) return std::unexpected(system_error("could not create a timer"));
-  // Without file watches the caller looks at the files on a timer of its own.
-  fds->inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
 #endif
 
   signal_pipe.store(ends[1]);
+  writing.store(false);
+  ending.store(false);
   struct sigaction action{};
   action.sa_handler = on_signal;
+  // Restarted calls: a SIGUSR1 must not fail the calendar tool's reads and waits with EINTR on
+  // whichever thread it lands. Ending signals need no interrupted call (see `writing`).
   action.sa_flags = SA_RESTART;
   ::sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
@@ -140,31 +151,33 @@ std::expected<std::unique_ptr<Wakeup>, std::string> Wakeup::open(int output) {
   return std::unique_ptr<Wakeup>(new Wakeup(std::move(fds)));
 }
 
-bool Wakeup::watch_file(const std::filesystem::path& path) {
-#if defined(__linux__)
-  if (fds_->inotify < 0) return false;
-  // Writers replace the file by renaming another over it, so the folder is what is watched.
-  const auto watch = [&](const std::filesystem::path& file) {
-    std::filesystem::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    const int descriptor = ::inotify_add_watch(
-        fds_->inotify, folder.c_str(),
-        IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB);
-    if (descriptor < 0) return false;
-    fds_->watches.push_back({descriptor, file.filename().string()});
-    return true;
-  };
-  if (!watch(path)) return false;
-  std::error_code error;
-  if (std::filesystem::is_symlink(path, error)) {
-    const auto target = std::filesystem::canonical(path, error);
-    if (!error && target != path) return watch(target);
+bool Wakeup::watch_file(const std::filesystem::path& path) { return fds_->files.add(path); }
+
+std::expected<Delivery, std::string> Wakeup::write_output(std::string_view text) {
+  // Set before `ending` is looked at, as the handler sets `ending` before it looks at this: one
+  // of the two sees the other.
+  writing.store(true);
+  struct Done {
+    ~Done() { writing.store(false); }
+  } done;
+  if (ending.load()) return Delivery::Ended;
+  while (!text.empty()) {
+    const ssize_t written = ::write(fds_->output, text.data(), text.size());
+    if (written > 0) {
+      text.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // An output left non-blocking by whoever opened it: wait until the reader takes more.
+      pollfd ready{fds_->output, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
+    if (written < 0 && errno == EPIPE) return Delivery::Ended;
+    return std::unexpected(std::strerror(written < 0 ? errno : EIO));
   }
-  return true;
-#else
-  (void)path;
-  return false;
-#endif
+  return Delivery::Written;
 }
 
 Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout,
@@ -192,7 +205,7 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
       {fds_->pipe->read, POLLIN, 0},
       {fds_->output, 0, 0},  // errors and hang-ups are always reported
       {fds_->timer, POLLIN, 0},
-      {fds_->inotify, POLLIN, 0},
+      {fds_->files.descriptor(), POLLIN, 0},
   }};
   int wait_ms = -1;
   if (!timeout) {
@@ -206,8 +219,18 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
         *timeout - std::chrono::steady_clock::now());
     wait_ms = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 86'400'000));
   }
+  // A file that settles, or a folder looked at on a timer, may need an earlier look.
+  bool files_bound = false;
+  if (const auto patience = fds_->files.patience()) {
+    const auto files_ms = static_cast<int>(std::min<std::int64_t>(patience->count(), 86'400'000));
+    if (wait_ms < 0 || files_ms <= wait_ms) {
+      wait_ms = files_ms;
+      files_bound = true;
+    }
+  }
   // Descriptors that are -1 are skipped by poll(2).
-  if (::poll(polled.data(), polled.size(), wait_ms) < 0) return woken;  // interrupted
+  const int ready = ::poll(polled.data(), polled.size(), wait_ms);
+  if (ready < 0) return woken;  // interrupted
 
   if (polled[0].revents & POLLIN) {
     unsigned char bytes[64];
@@ -216,9 +239,7 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
       for (ssize_t i = 0; i < count; ++i) {
         if (bytes[i] == kNudge) woken.nudged = true;
         if (bytes[i] == SIGUSR1) woken.refresh = true;
-        if (bytes[i] == SIGTERM || bytes[i] == SIGINT || bytes[i] == SIGHUP) {
-          woken.terminate = true;
-        }
+        if (is_ending_signal(bytes[i])) woken.terminate = true;
       }
     }
   }
@@ -232,23 +253,11 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
       woken.clock_changed = true;
     }
   }
-  if (polled[3].revents & POLLIN) {
-    alignas(inotify_event) char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(fds_->inotify, buffer, sizeof buffer)) > 0) {
-      for (ssize_t at = 0; at < count;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (event->mask & IN_Q_OVERFLOW) woken.file_changed = true;
-        if (event->len == 0) continue;
-        const std::string_view name = event->name;
-        for (const auto& watch : fds_->watches) {
-          if (watch.descriptor == event->wd && watch.name == name) woken.file_changed = true;
-        }
-      }
-    }
+#endif
+  if (fds_->files.update((polled[3].revents & POLLIN) != 0, ready == 0 && files_bound)) {
+    woken.file_changed = true;
   }
-#else
+#if !defined(__linux__)
   if (Clock::now() >= deadline) woken.deadline = true;
 #endif
   if (const auto asleep = time_asleep()) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // What a long-running glimra sleeps on: one poll over a wall-clock timer, the signals that end or
-// refresh it, changes to a few files, its standard output going away and a nudge from another
-// thread. Linux only in part: elsewhere the timer is the poll timeout and files are not
+// refresh it, changes to a few files (watched_files.h), its standard output going away and a
+// nudge from another thread; and the writes to that output, which an ending signal must be able
+// to cut short. Linux only in part: elsewhere the timer is the poll timeout and files are not
 // watched, so the caller checks them on a timer of its own.
 //
 // The timer is set on the realtime clock with TFD_TIMER_CANCEL_ON_SET: a deadline such as "the
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glimra {
@@ -31,6 +33,12 @@ struct Wakening {
   bool nudged = false;         // another thread called the notifier
 };
 
+// How a write to the output went.
+enum class Delivery {
+  Written,  // all of it
+  Ended,    // the reader went away (EPIPE), or SIGTERM, SIGINT or SIGHUP came first
+};
+
 class Wakeup {
  public:
   using Clock = std::chrono::system_clock;
@@ -43,9 +51,14 @@ class Wakeup {
   Wakeup(const Wakeup&) = delete;
   Wakeup& operator=(const Wakeup&) = delete;
 
-  // Watches the folder of `path` for changes to the entry of that name, and the file a symbolic
-  // link there leads to. False when the system cannot: the caller then looks itself.
+  // Watches the file at `path`, through the links that lead to it and whatever folder is there
+  // later. False when the system cannot: the caller then looks itself.
   bool watch_file(const std::filesystem::path& path);
+
+  // Writes all of `text` to the output, waiting while the reader is slow or a non-blocking
+  // output is full. An ending signal during the write ends the process at once (exit status 0),
+  // whatever the reader does. Any error but a reader gone is the system's message for it.
+  std::expected<Delivery, std::string> write_output(std::string_view text);
 
   // Sleeps until the wall clock reaches `deadline`, the steady clock reaches `timeout`, or one of
   // the things above happens. `now` is the wall-clock moment the deadline was worked out from: a
