@@ -53,7 +53,8 @@ bool is_existing_non_folder(const std::string& path) {
 std::vector<std::string> calendar_tool_candidates(const Environment& environment,
                                                   Platform platform) {
   std::vector<std::string> candidates;
-  if (const auto home = environment("HOME")) {
+  // A relative HOME would run whatever `.local/bin/yat` the current folder holds.
+  if (const auto home = absolute_path_variable(environment, "HOME", platform)) {
     candidates.push_back(join(*home, ".local/bin/yat", platform));
   }
   candidates.emplace_back("/opt/homebrew/bin/yat");
