@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "glimra/internal_failure.h"
+#include "glimra/utf8.h"
 
 namespace glimra {
 namespace {
@@ -183,7 +184,20 @@ std::string format_json_number(double value) {
 
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
+  for (std::size_t offset = 0; offset < text.size(); ++offset) {
+    const char c = text[offset];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // JSON text is UTF-8, and a reader refuses the whole document over one stray byte (a file
+      // name in another encoding, say): each ill-formed sequence becomes U+FFFD.
+      if (const auto decoded = decode_utf8_at(text, offset)) {
+        out.append(text.substr(offset, decoded->length));
+        offset += decoded->length - 1;
+      } else {
+        out.append(kReplacementCharacter);
+        offset += ill_formed_utf8_length(text, offset) - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -65,6 +65,64 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::size_t ill_formed_utf8_length(std::string_view text, std::size_t offset) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
+  const unsigned char lead = byte(0);
+  // The bytes a lead allows second: the narrower ranges shut out overlong forms, surrogates and
+  // values above U+10FFFF at the earliest byte that shows them.
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  std::size_t taken = 1;
+  while (taken < length && offset + taken < text.size()) {
+    const unsigned char next = byte(taken);
+    if (next < low || next > high) break;
+    ++taken;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return taken;
+}
+
+void append_valid_utf8(std::string& out, std::string_view text) {
+  std::size_t run_start = 0;  // the well-formed bytes since the last replacement
+  for (std::size_t offset = 0; offset < text.size();) {
+    if (ascii_word_at(text, offset)) {
+      offset += 8;
+    } else if (static_cast<unsigned char>(text[offset]) < 0x80) {
+      ++offset;
+    } else if (const auto decoded = decode_utf8_at(text, offset)) {
+      offset += decoded->length;
+    } else {
+      out.append(text.substr(run_start, offset - run_start));
+      out.append(kReplacementCharacter);
+      offset += ill_formed_utf8_length(text, offset);
+      run_start = offset;
+    }
+  }
+  out.append(text.substr(run_start));
+}
+
+std::string to_valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_valid_utf8(out, text);
+  return out;
+}
+
 std::size_t count_code_points(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t offset = 0; offset < text.size(); ++count) {

@@ -83,6 +83,43 @@ TEST(AppendJsonString, EscapesOnlyWhatJsonRequires) {
   }
 }
 
+// One U+FFFD for each maximal part of a sequence that could have begun a character; the
+// well-formed characters around it, four-byte ones included, stay as they are.
+TEST(AppendJsonString, ReplacesEachIllFormedSequenceWithUFFFD) {
+  struct Case {
+    std::string_view text;
+    std::string_view json;
+  };
+  const Case cases[] = {
+      {.text = "caf\xe9/config.json", .json = "\"caf\uFFFD/config.json\""},
+      {.text = "\x80\xBF", .json = "\"\uFFFD\uFFFD\""},                // lone continuations
+      {.text = "\xC0\xAF", .json = "\"\uFFFD\uFFFD\""},                // overlong '/'
+      {.text = "\xE2\x8C", .json = "\"\uFFFD\""},                      // cut short at the end
+      {.text = "\xE2\x8C\"", .json = "\"\uFFFD\\\"\""},               // cut short by a quote
+      {.text = "\xED\xA0\x80", .json = "\"\uFFFD\uFFFD\uFFFD\""},       // a surrogate
+      {.text = "\xF4\x90\x80\x80", .json = "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},  // above U+10FFFF
+      {.text = "\xF0\x9F\x93\n\xF0\x9F\x93\x85", .json = "\"\uFFFD\\n\U0001F4C5\""},
+      {.text = "\xFF\xFE", .json = "\"\uFFFD\uFFFD\""},
+      {.text = "\u231b\x9b\u231b", .json = "\"\u231b\uFFFD\u231b\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_json_string(out, c.text);
+    EXPECT_EQ(out, c.json) << testing::PrintToString(c.text);
+    EXPECT_FALSE(nlohmann::json::parse(out, nullptr, /*allow_exceptions=*/false).is_discarded());
+  }
+}
+
+// Keys as well as values, in both layouts.
+TEST(JsonText, DocumentsWithIllFormedTextAreValidJson) {
+  nlohmann::ordered_json value;
+  value["tooltip\xff"] = "could not read caf\xe9/config.json";
+  EXPECT_EQ(to_compact_json_text(value),
+            "{\"tooltip\uFFFD\":\"could not read caf\uFFFD/config.json\"}");
+  EXPECT_EQ(to_pretty_json_text(value),
+            "{\n  \"tooltip\uFFFD\": \"could not read caf\uFFFD/config.json\"\n}");
+}
+
 TEST(JsonText, PrettyLayoutIndentsTwoSpacesAndKeepsEmptyContainersInline) {
   const auto value = nlohmann::ordered_json::parse(
       R"({"b": [1, -2, 18446744073709551615, 2.5, true, null], "a": {}, "c": [],

@@ -13,6 +13,25 @@ TEST(Utf8, RejectsMalformedSequences) {
   }
 }
 
+TEST(Utf8, ReplacesIllFormedSequencesAndKeepsTheRest) {
+  struct Case {
+    std::string_view text;
+    std::string_view valid;
+  };
+  const Case cases[] = {
+      {.text = "", .valid = ""},
+      {.text = "plain ASCII longer than a word", .valid = "plain ASCII longer than a word"},
+      {.text = "Standup \xe9t\xe9 caf\xc3\xa9", .valid = "Standup \uFFFDt\uFFFD caf\u00e9"},
+      {.text = "\xE0\x80\xAF", .valid = "\uFFFD\uFFFD\uFFFD"},  // overlong: E0 takes A0 to BF
+      {.text = "\xF0\x9F\x93", .valid = "\uFFFD"},              // one cut-short character
+      {.text = "\xF0\x9F\x93\xF0\x9F\x93\x85", .valid = "\uFFFD\U0001F4C5"},
+      {.text = "12345678\xC3", .valid = "12345678\uFFFD"},  // after a whole ASCII word
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(to_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
+  }
+}
+
 TEST(Utf8, CountsCodePoints) {
   EXPECT_EQ(count_code_points(""), 0u);
   EXPECT_EQ(count_code_points("Day"), 3u);

@@ -108,10 +108,12 @@ TEST_F(BadInput, SettingsFolderThatIsReadOnly) {
   EXPECT_EQ(read_file(settings_folder / "config.json"), "{\"awareness\": {}}");
 }
 
-// The status report reads all the calendar tool says, however much, and shows what it can.
+// The status report reads all the calendar tool says up to its 1 MiB limit, and shows what it
+// can; past the limit the tool is ended (calendar_tool_test.cpp has one that prints 10 MiB).
 TEST_F(BadInput, CalendarToolThatPrintsMegabytes) {
   write_settings(R"("visible": ["day"], "awareness": {})");
   const std::string megabytes(4 * 1024 * 1024, 'x');
+  const std::string almost_the_limit(1'000'000, 'x');
   const std::string without_event =
       "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%\","
       "\"tooltip\":\"Day: 43.3%\"}\n";
@@ -122,7 +124,7 @@ TEST_F(BadInput, CalendarToolThatPrintsMegabytes) {
   };
   const Case cases[] = {
       {"one huge event",
-       R"({"data": [{"id": 7, "title": "Standup", "description": ")" + megabytes +
+       R"({"data": [{"id": 7, "title": "Standup", "description": ")" + almost_the_limit +
            R"(", "starts_at": "2025-01-06T13:00:00Z", "ends_at": "2025-01-06T14:00:00Z"}]})",
        "{\"class\":\"middle\",\"percentage\":43,\"text\":\"\u231b 43%  \U0001F4C5 50%\","
        "\"tooltip\":\"Day: 43.3%\\nStandup: 50.0%\"}\n"},

@@ -84,10 +84,37 @@ TEST_F(CommandLine, NoHomeMeansNoSettingsLocation) {
   expect_run(glimra({"--config", "x.json", "--version"}), 0, "glimra 0.4.0\n");
 }
 
+// An empty or relative HOME is no home folder: neither the settings nor the calendar tool are
+// looked for under the folder glimra happens to be started in.
+TEST_F(CommandLine, EmptyOrRelativeHomeIsNoHome) {
+  environment.erase("GLIMRA_CONFIG");
+  for (const char* no_home : {"", "home"}) {
+    environment["HOME"] = no_home;
+    expect_run(glimra({"config", "path"}), 1, "",
+               "Error: could not determine the home directory\n");
+  }
+  environment["USERPROFILE"] = home.string();
+  expect_run(glimra({"config", "path"}), 0, (home / ".config/glimra/config.json").string() + "\n");
+
+  environment["GLIMRA_CONFIG"] = config.string();
+  const auto stranger = folder / "stranger";
+  std::filesystem::create_directories(stranger / "home/.local/bin");
+  write_script(stranger / "home/.local/bin/yat",
+               "#!/bin/sh\ntouch '" + (folder / "ran").string() + "'\n");
+  const ProgramRun run = run_program(
+      {"sh", "-c", "cd \"$0\" && exec \"$@\"", stranger.string(), GLIMRA_BINARY, "status"},
+      environment);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "ran"));
+}
+
 TEST_F(CommandLine, ConfigPathFollowsOverrides) {
   environment.erase("GLIMRA_CONFIG");
   expect_run(glimra({"config", "path"}), 0, (home / ".config/glimra/config.json").string() + "\n");
   environment["XDG_CONFIG_HOME"] = (folder / "xdg").string();
+  expect_run(glimra({"config", "path"}), 0, (folder / "xdg/glimra/config.json").string() + "\n");
+  // An empty GLIMRA_CONFIG names no file, as an empty XDG_CONFIG_HOME names no folder.
+  environment["GLIMRA_CONFIG"] = "";
   expect_run(glimra({"config", "path"}), 0, (folder / "xdg/glimra/config.json").string() + "\n");
   environment["GLIMRA_CONFIG"] = "E:\\x\\settings.json";
   expect_run(glimra({"config", "path"}), 0, "E:\\x\\settings.json\n");

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "glimra/time_text.h"
+#include "glimra/utf8.h"
 
 namespace glimra {
 namespace {
@@ -235,6 +236,14 @@ class CalendarOutputReader {
 
 std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
                                                                 const TimeZone* zone) {
+  // The JSON reader refuses a document with one ill-formed byte anywhere, and a calendar carries
+  // text from invitations of every origin: one stray byte in a description must not hide the
+  // meeting in progress.
+  std::string repaired;
+  if (!is_valid_utf8(output)) {
+    repaired = to_valid_utf8(output);
+    output = repaired;
+  }
   CalendarOutputReader reader(zone);
   if (!Json::sax_parse(output.begin(), output.end(), &reader)) return std::nullopt;
   return reader.take_events();

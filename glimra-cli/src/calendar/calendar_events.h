@@ -28,6 +28,7 @@ struct CalendarEvent {
 
 // The events in the tool's order, or nothing when the output as a whole is unreadable. Events
 // that are all-day, have an unreadable time or do not end after they start are left out.
+// Ill-formed UTF-8 is read as U+FFFD, wherever it stands.
 std::optional<std::vector<CalendarEvent>> parse_calendar_output(std::string_view output,
                                                                 const TimeZone* zone);
 

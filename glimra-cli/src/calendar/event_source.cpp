@@ -53,7 +53,8 @@ bool is_existing_non_folder(const std::string& path) {
 std::vector<std::string> calendar_tool_candidates(const Environment& environment,
                                                   Platform platform) {
   std::vector<std::string> candidates;
-  if (const auto home = environment("HOME")) {
+  // A relative HOME would run whatever `.local/bin/yat` the current folder holds.
+  if (const auto home = absolute_path_variable(environment, "HOME", platform)) {
     candidates.push_back(join(*home, ".local/bin/yat", platform));
   }
   candidates.emplace_back("/opt/homebrew/bin/yat");
@@ -68,11 +69,12 @@ std::vector<std::string> calendar_tool_candidates(const Environment& environment
 }
 
 std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment& environment,
-                                        Platform platform) {
+                                        Platform platform, const CaptureLimits& limits) {
   for (std::string& candidate : calendar_tool_candidates(environment, platform)) {
     if (!is_existing_non_folder(candidate)) continue;
-    const auto run = run_capturing_output({std::move(candidate), calendar_tool_arguments(now)});
-    if (!run || !run->status.success()) return {};
+    const auto run =
+        run_capturing_output({std::move(candidate), calendar_tool_arguments(now)}, limits);
+    if (!run || !run->succeeded()) return {};
     return parse_calendar_output(run->output, now.get_time_zone()).value_or(
         std::vector<CalendarEvent>{});
   }

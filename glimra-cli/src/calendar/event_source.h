@@ -13,18 +13,29 @@
 #include "calendar/calendar_events.h"
 #include "system/environment.h"
 #include "system/platform.h"
+#include "system/process.h"
 
 namespace glimra {
 
-// The places the tool is looked for, in order: ~/.local/bin/yat, the two usual Homebrew
-// folders, then every PATH entry (split the platform's way).
+// How long the calendar tool may take and how much it may write. Past either it is ended with
+// every process it started and the list is empty: a tool that hangs or floods costs a status bar
+// its event, not a pile of waiting glimras, and a watch or the view fetches again later. A real
+// answer is a few kilobytes, in well under a second.
+inline constexpr std::chrono::seconds kCalendarToolTimeLimit{10};
+inline constexpr std::size_t kCalendarToolOutputLimit = 1024 * 1024;
+inline constexpr CaptureLimits kCalendarToolLimits{.time_limit = kCalendarToolTimeLimit,
+                                                   .output_limit = kCalendarToolOutputLimit};
+
+// The places the tool is looked for, in order: ~/.local/bin/yat (when HOME is an absolute path),
+// the two usual Homebrew folders, then every PATH entry (split the platform's way).
 std::vector<std::string> calendar_tool_candidates(const Environment& environment,
                                                   Platform platform);
 
 // Runs the first candidate that is an existing file with the window around `now` and waits for
-// it, without a time limit. HOME and PATH come from `environment`.
+// it, within `limits`. HOME and PATH come from `environment`.
 std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment& environment,
-                                        Platform platform = build_platform());
+                                        Platform platform = build_platform(),
+                                        const CaptureLimits& limits = kCalendarToolLimits);
 
 // The body of a background fetch: reads the clock in `zone`, fetches, and sends the list as the
 // single message. A receiver that has gone away simply never sees it.
@@ -32,7 +43,8 @@ void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const Ti
                       const Environment& environment);
 
 // One calendar fetch at a time on its own thread, 300 s between starts, never waited for: a slow
-// or hanging tool must never hold up the view or the status line.
+// tool must never hold up the view or the status line, and the time limit above ends a hanging
+// one, so that the next fetch can start.
 class EventFetcher {
  public:
   using Clock = std::chrono::steady_clock;

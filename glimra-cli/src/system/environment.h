@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/platform.h"
+
 namespace glimra {
 
 using Environment = std::function<std::optional<std::string>(std::string_view name)>;
@@ -19,5 +21,16 @@ Environment process_environment();
 
 // Exactly these variables; every other name is unset.
 Environment fixed_environment(std::map<std::string, std::string, std::less<>> variables);
+
+// A path that names the same place from any current folder: "/..." on Unix; on Windows a drive
+// ("C:\...", "C:/...", or "C:" alone, which glimra only ever extends with a separator) or a share
+// ("\\server\..."). "\Users" and "C:Users" depend on the current drive or folder: relative.
+bool is_absolute_path(std::string_view path, Platform platform);
+
+// The variable's value when it is an absolute path. An empty or relative value counts as unset:
+// a folder glimra reads settings from or runs a program out of must not change with the folder
+// it was started in.
+std::optional<std::string> absolute_path_variable(const Environment& environment,
+                                                  std::string_view name, Platform platform);
 
 }  // namespace glimra

@@ -44,8 +44,8 @@ Folders default_folders(const Environment& environment, Platform platform,
     }
     case Platform::Linux: {
       // The XDG rules say a relative XDG_CONFIG_HOME is invalid and must be ignored.
-      std::string base = environment("XDG_CONFIG_HOME").value_or("");
-      if (!base.starts_with('/')) base = join(home, {".config"}, platform);
+      const std::string base = absolute_path_variable(environment, "XDG_CONFIG_HOME", platform)
+                                   .value_or(join(home, {".config"}, platform));
       return {join(base, {"glimra"}, platform), join(base, {"vorlandix"}, platform)};
     }
   }
@@ -58,10 +58,14 @@ std::expected<SettingsLocation, std::string> locate_settings(
     const std::optional<std::string>& config_override, const Environment& environment,
     Platform platform) {
   if (config_override) return SettingsLocation{*config_override, std::nullopt};
-  if (auto path = environment("GLIMRA_CONFIG")) return SettingsLocation{*path, std::nullopt};
+  // An empty GLIMRA_CONFIG is what `GLIMRA_CONFIG= glimra` and a unit file's blank line leave: no
+  // file is named there, as an empty XDG_CONFIG_HOME names no folder.
+  if (auto path = environment("GLIMRA_CONFIG"); path && !path->empty()) {
+    return SettingsLocation{*path, std::nullopt};
+  }
 
-  std::optional<std::string> home = environment("HOME");
-  if (!home) home = environment("USERPROFILE");
+  std::optional<std::string> home = absolute_path_variable(environment, "HOME", platform);
+  if (!home) home = absolute_path_variable(environment, "USERPROFILE", platform);
   if (!home) return std::unexpected("could not determine the home directory");
 
   const Folders folders = default_folders(environment, platform, *home);

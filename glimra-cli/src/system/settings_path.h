@@ -29,7 +29,8 @@ struct SettingsLocation {
   bool operator==(const SettingsLocation&) const = default;
 };
 
-// Touches no file. Fails with "could not determine the home directory" when the default location
+// Touches no file. An empty GLIMRA_CONFIG counts as unset, and so do an empty or relative HOME
+// and USERPROFILE. Fails with "could not determine the home directory" when the default location
 // is needed and neither HOME nor USERPROFILE is set, even where the location itself would not use
 // the home directory.
 std::expected<SettingsLocation, std::string> locate_settings(

@@ -91,6 +91,21 @@ TEST(CalendarOutput, AnyViolationMakesTheWholeOutputUnreadable) {
       kBerlin));
 }
 
+// A calendar holds text of every origin: one ill-formed byte, even in another event's
+// description, costs one character, not the list.
+TEST(CalendarOutput, ReadsIllFormedUtf8AsTheReplacementCharacter) {
+  const auto events = parse_calendar_output(envelope(
+      "{\"id\": 1, \"title\": \"Caf\xe9\", \"x\xff\": \"\xc3\", "
+      "\"starts_at\": \"2025-01-06T09:00:00Z\", \"ends_at\": \"2025-01-06T10:00:00Z\"},"
+      "{\"id\": 2, \"title\": \"Review\", \"description\": \"notes \xF0\x9F\x93 \xE2\x8C\x9B\", "
+      "\"starts_at\": \"2025-01-06T09:00:00Z\", \"ends_at\": \"2025-01-06T10:00:00Z\"}"),
+                                            kBerlin);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(events->size(), 2u);
+  EXPECT_EQ((*events)[0].title, "Caf\uFFFD");
+  EXPECT_EQ((*events)[1].description, "notes \uFFFD \u231B");
+}
+
 // Members are checked for repeats as the text is read; a repeat deep in a long list still spoils
 // all of it.
 TEST(CalendarOutput, ReadsLongListsWhole) {

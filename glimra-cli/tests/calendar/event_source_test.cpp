@@ -27,6 +27,9 @@ TEST(CalendarToolCandidates, FixedPlacesThenThePathOfEachPlatform) {
        {"/home/a/.local/bin/yat", "/opt/homebrew/bin/yat", "/usr/local/bin/yat", "/usr/bin/yat",
         "yat", "/bin/yat"}},
       {{{"PATH", ""}}, Platform::MacOS, {"/opt/homebrew/bin/yat", "/usr/local/bin/yat", "yat"}},
+      // A home folder that is empty or relative is no home folder.
+      {{{"HOME", ""}}, Platform::Linux, {"/opt/homebrew/bin/yat", "/usr/local/bin/yat"}},
+      {{{"HOME", "home/a"}}, Platform::MacOS, {"/opt/homebrew/bin/yat", "/usr/local/bin/yat"}},
       {{{"HOME", "C:\\Users\\a"}, {"PATH", R"(C:\bin;"D:\my;tools";;E:\x\)"}},
        Platform::Windows,
        {"C:\\Users\\a\\.local/bin/yat", "/opt/homebrew/bin/yat", "/usr/local/bin/yat",

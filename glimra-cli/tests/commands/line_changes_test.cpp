@@ -9,6 +9,7 @@
 #include "commands/i3bar_blocks.h"
 #include "commands/status_report.h"
 #include "commands/status_template.h"
+#include "glimra/time_text.h"
 #include "zoned_test_support.h"
 
 namespace glimra {
@@ -30,6 +31,15 @@ CalendarEvent event(std::string title, std::string_view start, std::string_view 
           .editUrl = std::nullopt,
           .start = ZonedMillis{kBerlin, date::floor<milliseconds>(instant(start))},
           .end = ZonedMillis{kBerlin, date::floor<milliseconds>(instant(end))}};
+}
+
+// An event of any year the calendar allows, beyond the clock's nanoseconds too (1677 to 2262).
+CalendarEvent event_of_any_year(std::string title, std::string_view start, std::string_view end) {
+  return {.title = std::move(title),
+          .description = std::nullopt,
+          .editUrl = std::nullopt,
+          .start = ZonedMillis{kBerlin, *parse_rfc3339_millis(start)},
+          .end = ZonedMillis{kBerlin, *parse_rfc3339_millis(end)}};
 }
 
 ProgressSnapshot snapshot_at(const Settings& settings, Instant t) {
@@ -172,6 +182,21 @@ TEST(NextLineChange, NoChangeComesBeforeTheMomentAndFewMomentsChangeNothing) {
        .from = "2025-01-06T19:40:00+01:00",
        .length = minutes{40},
        .events = {}},
+      // Moments the clock cannot show are never the next one; working them out must not
+      // overflow the clock's nanoseconds either (the sanitizer build holds the arithmetic).
+      {.name = "events far beyond the clock's years, one in progress since year 1",
+       .settings = with_day("08:00", "23:00"),
+       .from = "2025-01-06T13:58:00+01:00",
+       .length = minutes{4},
+       .events = {event_of_any_year("Era", "0001-01-01T00:00:00Z", "9999-12-31T23:59:59Z"),
+                  event_of_any_year("Far", "9000-01-01T09:00:00Z", "9999-06-30T10:00:00Z"),
+                  event_of_any_year("Old", "1000-01-01T09:00:00Z", "1500-01-01T10:00:00Z"),
+                  event("Review", "2025-01-06T14:00:00+01:00", "2025-01-06T14:01:00+01:00")}},
+      {.name = "an event in progress until year 9000",
+       .settings = with_day("08:00", "23:00"),
+       .from = "2025-01-06T23:58:00+01:00",
+       .length = minutes{4},
+       .events = {event_of_any_year("Long", "2025-01-06T09:00:00Z", "9000-01-01T10:00:00Z")}},
       {.name = "the night the clocks go back",
        .settings = with_day("02:00", "02:30"),
        .from = "2025-10-26T01:50:00+02:00",

@@ -31,7 +31,6 @@ TEST(LocateSettings, PrefersConfigThenGlimraConfigWithoutLegacyCopy) {
       {Linux, "", {{"GLIMRA_CONFIG", "/x.json"}}, given("")},
       {Windows, std::nullopt, {{"GLIMRA_CONFIG", "E:\\x\\settings.json"}, {"HOME", "C:\\a"}},
        given("E:\\x\\settings.json")},
-      {MacOS, std::nullopt, {{"GLIMRA_CONFIG", ""}, {"HOME", "/Users/a"}}, given("")},
       // Neither needs a home directory.
       {Windows, "x.json", {}, given("x.json")},
       {Linux, std::nullopt, {{"GLIMRA_CONFIG", " rel/a.json"}}, given(" rel/a.json")},
@@ -52,13 +51,10 @@ TEST(LocateSettings, BuildsTheWindowsDefaultUnderAppData) {
       {Platform::Windows, std::nullopt, {{"APPDATA", "D:\\roam"}, {"USERPROFILE", "C:\\Users\\b"}},
        by_default("D:\\roam\\Glimra\\config.json", "D:\\roam\\Vorlandix\\config.json",
                   "D:\\roam\\Glimra")},
-      // HOME comes before USERPROFILE; a set but empty HOME still counts as set.
+      // HOME comes before USERPROFILE.
       {Platform::Windows, std::nullopt, {{"HOME", "H:"}, {"USERPROFILE", "C:\\Users\\b"}},
        by_default("H:\\AppData/Roaming\\Glimra\\config.json",
                   "H:\\AppData/Roaming\\Vorlandix\\config.json", "H:\\AppData/Roaming\\Glimra")},
-      {Platform::Windows, std::nullopt, {{"HOME", ""}, {"USERPROFILE", "C:\\Users\\b"}},
-       by_default("AppData/Roaming\\Glimra\\config.json",
-                  "AppData/Roaming\\Vorlandix\\config.json", "AppData/Roaming\\Glimra")},
       {Platform::Windows, std::nullopt, {{"USERPROFILE", "C:\\Users\\b"}},
        by_default("C:\\Users\\b\\AppData/Roaming\\Glimra\\config.json",
                   "C:\\Users\\b\\AppData/Roaming\\Vorlandix\\config.json",
@@ -119,6 +115,46 @@ TEST(LocateSettings, BuildsTheLinuxDefaultUnderTheXdgConfigFolder) {
                   "/home/b/.config/glimra")},
       {Platform::Linux, std::nullopt, {{"XDG_CONFIG_HOME", "/xdg"}}, no_home},
       {Platform::Linux, std::nullopt, {}, no_home},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(locate_settings(c.config_override, fixed_environment(c.variables), c.platform),
+              c.location)
+        << testing::PrintToString(c.variables);
+  }
+}
+
+// An empty GLIMRA_CONFIG names no file, and an empty or relative home folder would put the
+// settings (and the calendar tool) under whatever folder glimra was started in: all count as unset.
+TEST(LocateSettings, EmptyOrRelativeValuesCountAsUnset) {
+  using enum Platform;
+  const auto linux_default = by_default("/home/a/.config/glimra/config.json",
+                                        "/home/a/.config/vorlandix/config.json",
+                                        "/home/a/.config/glimra");
+  const auto windows_default = [](const std::string& home) {
+    return by_default(home + "\\AppData/Roaming\\Glimra\\config.json",
+                      home + "\\AppData/Roaming\\Vorlandix\\config.json",
+                      home + "\\AppData/Roaming\\Glimra");
+  };
+  const Case cases[] = {
+      {Linux, std::nullopt, {{"GLIMRA_CONFIG", ""}, {"HOME", "/home/a"}}, linux_default},
+      {Linux, std::nullopt, {{"GLIMRA_CONFIG", ""}}, no_home},
+      {MacOS, std::nullopt, {{"GLIMRA_CONFIG", ""}, {"HOME", "/Users/a"}},
+       by_default("/Users/a/Library/Application Support/Glimra/config.json",
+                  "/Users/a/Library/Application Support/Vorlandix/config.json",
+                  "/Users/a/Library/Application Support/Glimra")},
+      {Linux, std::nullopt, {{"HOME", ""}}, no_home},
+      {Linux, std::nullopt, {{"HOME", "home/a"}}, no_home},
+      {Linux, std::nullopt, {{"HOME", "."}, {"USERPROFILE", "/home/a"}}, linux_default},
+      {Linux, std::nullopt, {{"HOME", "/home/a"}, {"USERPROFILE", ""}}, linux_default},
+      {Linux, std::nullopt, {{"HOME", ""}, {"USERPROFILE", "a"}}, no_home},
+      {MacOS, std::nullopt, {{"HOME", "~/a"}}, no_home},
+      {Windows, std::nullopt, {{"HOME", ""}, {"USERPROFILE", "C:\\Users\\b"}},
+       windows_default("C:\\Users\\b")},
+      {Windows, std::nullopt, {{"HOME", "\\Users\\a"}, {"USERPROFILE", "c:/Users/b"}},
+       windows_default("c:/Users/b")},
+      {Windows, std::nullopt, {{"HOME", "C:Users\\a"}, {"USERPROFILE", "\\\\server\\b"}},
+       windows_default("\\\\server\\b")},
+      {Windows, std::nullopt, {{"HOME", "/home/a"}, {"APPDATA", "D:\\roam"}}, no_home},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(locate_settings(c.config_override, fixed_environment(c.variables), c.platform),

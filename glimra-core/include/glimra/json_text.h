@@ -17,7 +17,8 @@ namespace glimra {
 std::string format_json_number(double value);
 
 // Appends the quoted, escaped string: \" \\ \b \f \n \r \t, \u00xx (lower case) for other
-// control characters, everything else as it is.
+// control characters, U+FFFD for each ill-formed UTF-8 sequence, everything else as it is. Every
+// string the writer writes, keys included, goes through here.
 void append_json_string(std::string& out, std::string_view text);
 
 // Two spaces per level, ": " after keys, "[]" and "{}" for empty containers, no final line feed.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace glimra {
@@ -19,6 +20,19 @@ struct DecodedCodePoint {
 std::optional<DecodedCodePoint> decode_utf8_at(std::string_view text, std::size_t offset);
 
 bool is_valid_utf8(std::string_view text);
+
+// How many bytes at `offset` one U+FFFD stands for where the bytes there are not well-formed:
+// the longest start of a sequence that could still have become a character, else the one byte
+// (the Unicode standard's "maximal subpart", which browsers and Python's decoder replace too).
+std::size_t ill_formed_utf8_length(std::string_view text, std::size_t offset);
+
+// The UTF-8 replacement character, U+FFFD.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// Appends `text` with every ill-formed sequence replaced by U+FFFD, so that a stray byte from a
+// file name or another program costs one character instead of the whole text.
+void append_valid_utf8(std::string& out, std::string_view text);
+std::string to_valid_utf8(std::string_view text);
 
 // Code points in a valid UTF-8 text; each invalid byte counts as one.
 std::size_t count_code_points(std::string_view text);
