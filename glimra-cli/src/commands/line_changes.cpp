@@ -20,17 +20,6 @@ constexpr std::int64_t kSteps = 2000;
 constexpr std::int64_t kEarlyEnds = 660;    // 33 %
 constexpr std::int64_t kMiddleEnds = 1340;  // 67 %
 
-// Event times reach from year 0000 to 9999, the clock's nanoseconds only from 1677 to 2262: an
-// event time becomes an Instant only where it fits. Outside, it lies before any "now" or after
-// the next midnight, which always wakes a line first.
-constexpr MillisInstant kFirstInstantMillis = std::chrono::ceil<milliseconds>(Instant::min());
-constexpr MillisInstant kLastInstantMillis = std::chrono::floor<milliseconds>(Instant::max());
-
-std::optional<Instant> as_instant(MillisInstant moment) {
-  if (moment < kFirstInstantMillis || moment > kLastInstantMillis) return std::nullopt;
-  return Instant{moment};
-}
-
 bool step_shows(std::int64_t step, const ShownProgress& shown) {
   return (shown.tenth && step % 2 == 1) || (shown.whole && step % 20 == 10) ||
          (shown.share && (step == kEarlyEnds || step == kMiddleEnds));
@@ -44,8 +33,7 @@ std::optional<Instant> next_step(MillisInstant start, MillisInstant end, const I
   const std::int64_t length = (end - start).count();
   if (length < 1) return std::nullopt;
   // Whole milliseconds since the start, as the fractions count them; before the start the
-  // fraction stays at 0, so the first step is the first change. (Taken on milliseconds: a start
-  // before 1677 has no nanoseconds.)
+  // fraction stays at 0, so the first step is the first change.
   const std::int64_t elapsed =
       std::max<std::int64_t>(0, (date::floor<milliseconds>(now) - start).count());
   if (elapsed >= length) return std::nullopt;
@@ -53,13 +41,12 @@ std::optional<Instant> next_step(MillisInstant start, MillisInstant end, const I
   while (step < kSteps && !step_shows(step, shown)) ++step;
   if (step >= kSteps) return std::nullopt;  // 100 % is reached by a step that shows, or never
   const std::int64_t crossing = (step * length + kSteps - 1) / kSteps;  // rounded up
-  return as_instant(start + milliseconds{crossing + 1});
+  return Instant{start + milliseconds{crossing + 1}};
 }
 
 // The first millisecond at which the time left reads differently. Its text only ever moves on as
 // the time left falls (each text stands for one stretch of time left), so a search by halves over
-// the rest of the interval finds it; the end, with nothing left, is where the search stops, or
-// the last moment the clock can show when the end lies beyond it.
+// the rest of the interval finds it; the end, with nothing left, is where the search stops.
 std::optional<Instant> next_left_change(MillisInstant start, MillisInstant end, const Instant& now,
                                         const ShownProgress& shown) {
   if (!shown.left) return std::nullopt;
@@ -67,7 +54,7 @@ std::optional<Instant> next_left_change(MillisInstant start, MillisInstant end, 
     return format_duration(remaining_seconds(start, end, Instant{t}));
   };
   MillisInstant same = date::floor<milliseconds>(now);
-  MillisInstant changed = std::min(end, kLastInstantMillis);
+  MillisInstant changed = end;
   if (changed <= same) return std::nullopt;
   const std::string here = text_at(same);
   if (text_at(changed) == here) return std::nullopt;
@@ -133,8 +120,8 @@ Instant next_line_change(const ShownParts& shown, const Settings& settings,
     }
   }
   for (const CalendarEvent& event : events) {
-    consider(as_instant(event.start.get_sys_time()));
-    consider(as_instant(event.end.get_sys_time()));
+    consider(Instant{event.start.get_sys_time()});
+    consider(Instant{event.end.get_sys_time()});
   }
   if (const CalendarEvent* current = find_current_event(events, now)) {
     consider_interval(current->start.get_sys_time(), current->end.get_sys_time(), shown.event);
