@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/one_line_text.h"
 #include "commands/status_report.h"
 #include "glimra/duration_text.h"
 #include "glimra/progress_row.h"
@@ -97,14 +98,6 @@ std::string placeholder_text(const TemplatePlaceholder& placeholder, const Statu
   return {};
 }
 
-// Control characters would break the one line a bar reads per update.
-void append_on_one_line(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7f ? ' ' : c;
-  }
-}
-
 void mark_shown(ShownProgress& progress, TemplateField field) {
   switch (field) {
     case TemplateField::Percent:
@@ -151,7 +144,8 @@ std::expected<StatusTemplate, std::string> parse_status_template(std::string_vie
     const std::size_t next_open = text.find('{', i + 1);
     if (close == std::string_view::npos || next_open < close) {
       const std::string_view open = text.substr(i, std::min(close, next_open) - i);
-      return std::unexpected(fmt::format("unclosed brace in the template: {}{}", open, kUsageHint));
+      return std::unexpected(
+          fmt::format("unclosed brace in the template: {}{}", open, kUsageHint));
     }
     const std::string_view name = text.substr(i + 1, close - i - 1);
     const auto placeholder = placeholder_named(name);

@@ -50,8 +50,8 @@ struct StatusTemplate {
 std::expected<StatusTemplate, std::string> parse_status_template(std::string_view text);
 
 // The line, with its line feed. Parts the moment does not have (a row that is not visible, no
-// event, no sun times) are empty; line breaks and other control characters in the texts put in
-// (an event's title) become spaces, so that one update stays one line.
+// event, no sun times) are empty; control characters in the texts put in (an event's title)
+// become spaces (append_on_one_line), so that one update stays one line.
 std::string render_status_template(const StatusTemplate& line_template, const StatusInputs& inputs);
 
 // The line a watching template shows instead when the settings do not load: the warning sign

@@ -85,6 +85,8 @@ TEST(StatusTemplate, WhatTheMomentLacksIsEmpty) {
 
 TEST(StatusTemplate, AnEventTitleStaysOnOneLine) {
   EXPECT_EQ(line("> {event} <", full_settings(), review("Stand\nup\t\x7f!")), "> Stand up  ! <\n");
+  EXPECT_EQ(line("> {event} <", full_settings(), review("\u009b2J\x1b]52;c;eA==\x07\u2028!")),
+            ">  2J ]52;c;eA==  ! <\n");
 }
 
 TEST(StatusTemplate, RefusesWhatItCannotRead) {
