@@ -13,7 +13,10 @@
 namespace glimra {
 namespace {
 
-constexpr std::string_view kUsageHint = "\nRun `glimra --help` for usage.";
+// --help shows the forms of the command line but not the placeholders; the manual page lists
+// them.
+constexpr std::string_view kPlaceholdersHint =
+    "\nThe placeholders are listed under STATUS LINES in `man glimra`.";
 
 // The placeholder a name between braces stands for.
 std::optional<TemplatePlaceholder> placeholder_named(std::string_view name) {
@@ -134,7 +137,7 @@ std::expected<StatusTemplate, std::string> parse_status_template(std::string_vie
     if (c == '}') {
       return std::unexpected(fmt::format(
           "a closing brace without an opening one in the template (write }}}} for a brace){}",
-          kUsageHint));
+          kPlaceholdersHint));
     }
     if (c != '{') {
       literal += c;
@@ -145,13 +148,13 @@ std::expected<StatusTemplate, std::string> parse_status_template(std::string_vie
     if (close == std::string_view::npos || next_open < close) {
       const std::string_view open = text.substr(i, std::min(close, next_open) - i);
       return std::unexpected(
-          fmt::format("unclosed brace in the template: {}{}", open, kUsageHint));
+          fmt::format("unclosed brace in the template: {}{}", open, kPlaceholdersHint));
     }
     const std::string_view name = text.substr(i + 1, close - i - 1);
     const auto placeholder = placeholder_named(name);
     if (!placeholder) {
       return std::unexpected(
-          fmt::format("unknown placeholder in the template: {{{}}}{}", name, kUsageHint));
+          fmt::format("unknown placeholder in the template: {{{}}}{}", name, kPlaceholdersHint));
     }
     flush_literal();
     parsed.pieces.push_back({{}, *placeholder});

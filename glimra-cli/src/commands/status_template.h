@@ -46,7 +46,8 @@ struct StatusTemplate {
 };
 
 // Fails on an unknown placeholder, a brace left open or a closing brace without an opening one;
-// the message names the fault and ends with the usage hint, as the command line's own do.
+// the message names the fault and ends, on a line of its own, with where the placeholders are
+// listed.
 std::expected<StatusTemplate, std::string> parse_status_template(std::string_view text);
 
 // The line, with its line feed. Parts the moment does not have (a row that is not visible, no

@@ -90,7 +90,8 @@ TEST(StatusTemplate, AnEventTitleStaysOnOneLine) {
 }
 
 TEST(StatusTemplate, RefusesWhatItCannotRead) {
-  const std::string hint = "\nRun `glimra --help` for usage.";
+  // --help does not list the placeholders; the hint says where they are.
+  const std::string hint = "\nThe placeholders are listed under STATUS LINES in `man glimra`.";
   const struct {
     std::string_view text;
     std::string message;
