@@ -101,16 +101,20 @@ _glimra() {
       mapfile -t COMPREPLY < <(compgen -W "--json --waybar --format --i3bar --watch --at \
         $options" -- "$cur")
       ;;
-    # --watch goes with --waybar or --format TEMPLATE, in either order; --at TIME with a form
-    # that reports once. The time itself is the user's own text.
+    # --watch goes with --waybar or --format TEMPLATE, in either order, and --i3bar takes it too
+    # (it always watches); --at TIME goes with a form that reports once. The time itself is the
+    # user's own text.
     "2 status --waybar")
       mapfile -t COMPREPLY < <(compgen -W "--watch --at $options" -- "$cur")
       ;;
     "2 status --json")
       mapfile -t COMPREPLY < <(compgen -W "--at $options" -- "$cur")
       ;;
+    "2 status --i3bar")
+      mapfile -t COMPREPLY < <(compgen -W "--watch $options" -- "$cur")
+      ;;
     "2 status --watch")
-      mapfile -t COMPREPLY < <(compgen -W "--waybar --format $options" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "--waybar --format --i3bar $options" -- "$cur")
       ;;
     # The template is the user's own text.
     "2 status --format" | "3 status --watch --format") ;;

@@ -94,18 +94,21 @@ complete -c glimra -n '__glimra_command_is' -a status -d 'Print the progress row
 complete -c glimra -n '__glimra_command_is' -a config -d 'Find, print, edit or change the settings'
 complete -c glimra -n '__glimra_command_is' -a doctor -d 'Check the set-up'
 
-complete -c glimra -n '__glimra_command_is status' -l json -d 'One JSON document'
-complete -c glimra -n '__glimra_command_is status' -l waybar -d 'One line for a Waybar module'
-complete -c glimra -n '__glimra_command_is status' -l format -x -d 'One line made from a template'
-complete -c glimra -n '__glimra_command_is status' -l i3bar -d 'The i3bar protocol, live'
-complete -c glimra -n '__glimra_command_is status' -l watch -d 'With --waybar or --format: a new line on each change'
-# The second flag is offered before a dash is typed, as the words of a command are.
+# The flags of `status` choose its form, as the words of a command do, so they are offered before
+# a dash is typed (as arguments, not options).
+complete -c glimra -n '__glimra_command_is status' -a --json -d 'One JSON document'
+complete -c glimra -n '__glimra_command_is status' -a --waybar -d 'One line for a Waybar module'
+complete -c glimra -n '__glimra_command_is status' -a --format -d 'One line made from a template'
+complete -c glimra -n '__glimra_command_is status' -a --i3bar -d 'The i3bar protocol, live'
+complete -c glimra -n '__glimra_command_is status' -a --watch -d 'With --waybar, --format or --i3bar: a new line on each change'
 complete -c glimra -n '__glimra_command_is status --waybar' -a --watch -d 'A new line on each change'
 complete -c glimra -n '__glimra_template_given' -a --watch -d 'A new line on each change'
+complete -c glimra -n '__glimra_command_is status --i3bar' -a --watch -d 'Changes nothing: --i3bar always watches'
 complete -c glimra -n '__glimra_command_is status --watch' -a --waybar -d 'One line for a Waybar module'
 complete -c glimra -n '__glimra_command_is status --watch' -a --format -d 'One line made from a template'
+complete -c glimra -n '__glimra_command_is status --watch' -a --i3bar -d 'The i3bar protocol, live'
 # --at TIME goes with the forms that report once; the time is the user's own text.
-complete -c glimra -n '__glimra_command_is status' -l at -x -d 'The report for a moment, such as 14:30'
+complete -c glimra -n '__glimra_command_is status' -a --at -d 'The report for a moment, such as 14:30'
 complete -c glimra -n '__glimra_command_is status --json' -a --at -x -d 'The report for a moment, such as 14:30'
 complete -c glimra -n '__glimra_command_is status --waybar' -a --at -x -d 'The report for a moment, such as 14:30'
 complete -c glimra -n '__glimra_template_given' -a --at -x -d 'The report for a moment, such as 14:30'

@@ -1,7 +1,7 @@
 // The README's status bar recipes, run as written with the program as shipped, in the bars that
 // run without a display: tmux (in a pane of a tmux of the test's own, whose bottom line is the
 // inner tmux's status line) and i3blocks (which writes the i3bar protocol to its standard
-// output).
+// output). Then the README's examples of what a command prints, held to what it prints.
 
 #include <date/date.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ namespace {
 
 using testing::write_file;
 
-// The fenced block of README.md whose first line is `first_line`, without that line.
+// The rest of the fenced block of README.md from its line `first_line` on, without that line.
 std::string readme_recipe(const std::string& first_line) {
   std::ifstream readme(GLIMRA_SOURCE_DIR "/README.md");
   std::string line;
@@ -138,6 +138,41 @@ TEST_F(StatusBarRecipe, Ithreeblocks) {
     std::this_thread::sleep_for(std::chrono::milliseconds{50});
   }
   EXPECT_FALSE(a_glimra_runs());
+}
+
+// The README's examples of a command and what it prints, run with the program as shipped.
+class ReadmeExample : public testing::CommandLine {};
+
+// "glimra status prints, for example:" at the moment it shows, with the rows and the event it
+// shows.
+TEST_F(ReadmeExample, StatusPrintsTheRowsAndTheEvent) {
+  const std::string first_line = "Glimra · Monday, Jan 6 · 14:30";
+  const std::string example = first_line + "\n" + readme_recipe(first_line);
+  write_settings(R"("visible": ["day", "week"], "awareness": {})");
+  install_calendar_tool(R"({"data": [{"id": 1, "title": "Standup",
+      "starts_at": "2025-01-06T14:00:00+01:00", "ends_at": "2025-01-06T15:00:00+01:00"}]})");
+  const testing::ProgramRun run = testing::run_program(
+      {GLIMRA_SHIPPED_BINARY, "status", "--at", "2025-01-06 14:30"}, environment);
+  testing::expect_run(run, 0, example);
+}
+
+// A block that opens with a command line after "$ " and then shows what the command writes to the
+// terminal (its standard output, then its errors); the command runs in sh with glimra on PATH.
+TEST_F(ReadmeExample, TranscriptsPrintWhatTheyShow) {
+  const auto bin = folder / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_symlink(GLIMRA_SHIPPED_BINARY, bin / "glimra");
+  environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+  for (const std::string first_line : {
+           R"($ glimra status --format "{dya} left")",
+       }) {
+    SCOPED_TRACE(first_line);
+    const std::string shown = readme_recipe(first_line);
+    ASSERT_FALSE(shown.empty());
+    const testing::ProgramRun run =
+        testing::run_program({"/bin/sh", "-c", first_line.substr(2)}, environment);
+    EXPECT_EQ(run.out + run.err, shown);
+  }
 }
 
 }  // namespace

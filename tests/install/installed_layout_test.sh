@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary root puts the program, the manual page and the completions
-# in the usual places, and nothing else; the installed program runs, man reads its page and each
-# shell loads its completions from there.
+# in the usual places, and nothing else, and lists them in install_manifest.txt; the installed
+# program runs, man reads its page and each shell loads its completions from there.
 #
 #   installed_layout_test.sh BUILD_FOLDER VERSION with-man-page|without-man-page
 set -euo pipefail
@@ -25,6 +25,14 @@ actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
 $actual
 expected:
 $expected"
+
+# The README's uninstall removes the files that install_manifest.txt lists: they must be every file
+# installed, named as they stand without DESTDIR.
+listed=$(sort "$build/install_manifest.txt")
+[[ $listed == "$(sed 's|^|/|' <<<"$actual")" ]] || fail "install_manifest.txt lists:
+$listed
+installed:
+$actual"
 
 check_version "$root/usr/bin/glimra" "$version"
 [[ $man_page == with-man-page ]] && check_man_page "$root/usr/share/man/man1/glimra.1.gz" "$version"

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calendar/event_source.h"
+#include "commands/one_line_text.h"
 #include "commands/status_template.h"
 #include "glimra/config_store.h"
 #include "glimra/duration_text.h"
@@ -78,7 +79,7 @@ std::string render_status_text(const StatusInputs& inputs) {
   }
 
   if (const CalendarEvent* event = inputs.current_event) {
-    append_padded(out, event->title, kTitleWidth);
+    append_padded(out, on_one_line(event->title), kTitleWidth);
     fmt::format_to(std::back_inserter(out), " {:>6.1f}%  {}{}{}\n", event_percent(inputs),
                    local_clock(event->start), kEnDash, local_clock(event->end));
   }
@@ -170,8 +171,8 @@ StatusText render_status_waybar(const StatusInputs& inputs) {
   std::string text = fmt::format("\u231b {:.0f}%", p);
   if (inputs.current_event) {
     const double event_p = event_percent(inputs);
-    fmt::format_to(std::back_inserter(tooltip), "\n{}: {:.1f}%", inputs.current_event->title,
-                   event_p);
+    fmt::format_to(std::back_inserter(tooltip), "\n{}: {:.1f}%",
+                   on_one_line(inputs.current_event->title), event_p);
     fmt::format_to(std::back_inserter(text), "  \U0001F4C5 {:.0f}%", event_p);
   }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/one_line_text.h"
 #include "commands/status_report.h"
 #include "glimra/duration_text.h"
 #include "glimra/progress_row.h"
@@ -12,7 +13,10 @@
 namespace glimra {
 namespace {
 
-constexpr std::string_view kUsageHint = "\nRun `glimra --help` for usage.";
+// --help shows the forms of the command line but not the placeholders; the manual page lists
+// them.
+constexpr std::string_view kPlaceholdersHint =
+    "\nThe placeholders are listed under STATUS LINES in `man glimra`.";
 
 // The placeholder a name between braces stands for.
 std::optional<TemplatePlaceholder> placeholder_named(std::string_view name) {
@@ -97,14 +101,6 @@ std::string placeholder_text(const TemplatePlaceholder& placeholder, const Statu
   return {};
 }
 
-// Control characters would break the one line a bar reads per update.
-void append_on_one_line(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x20 || byte == 0x7f ? ' ' : c;
-  }
-}
-
 void mark_shown(ShownProgress& progress, TemplateField field) {
   switch (field) {
     case TemplateField::Percent:
@@ -141,7 +137,7 @@ std::expected<StatusTemplate, std::string> parse_status_template(std::string_vie
     if (c == '}') {
       return std::unexpected(fmt::format(
           "a closing brace without an opening one in the template (write }}}} for a brace){}",
-          kUsageHint));
+          kPlaceholdersHint));
     }
     if (c != '{') {
       literal += c;
@@ -151,13 +147,14 @@ std::expected<StatusTemplate, std::string> parse_status_template(std::string_vie
     const std::size_t next_open = text.find('{', i + 1);
     if (close == std::string_view::npos || next_open < close) {
       const std::string_view open = text.substr(i, std::min(close, next_open) - i);
-      return std::unexpected(fmt::format("unclosed brace in the template: {}{}", open, kUsageHint));
+      return std::unexpected(
+          fmt::format("unclosed brace in the template: {}{}", open, kPlaceholdersHint));
     }
     const std::string_view name = text.substr(i + 1, close - i - 1);
     const auto placeholder = placeholder_named(name);
     if (!placeholder) {
       return std::unexpected(
-          fmt::format("unknown placeholder in the template: {{{}}}{}", name, kUsageHint));
+          fmt::format("unknown placeholder in the template: {{{}}}{}", name, kPlaceholdersHint));
     }
     flush_literal();
     parsed.pieces.push_back({{}, *placeholder});

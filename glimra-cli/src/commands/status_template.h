@@ -46,12 +46,13 @@ struct StatusTemplate {
 };
 
 // Fails on an unknown placeholder, a brace left open or a closing brace without an opening one;
-// the message names the fault and ends with the usage hint, as the command line's own do.
+// the message names the fault and ends, on a line of its own, with where the placeholders are
+// listed.
 std::expected<StatusTemplate, std::string> parse_status_template(std::string_view text);
 
 // The line, with its line feed. Parts the moment does not have (a row that is not visible, no
-// event, no sun times) are empty; line breaks and other control characters in the texts put in
-// (an event's title) become spaces, so that one update stays one line.
+// event, no sun times) are empty; control characters in the texts put in (an event's title)
+// become spaces (append_on_one_line), so that one update stays one line.
 std::string render_status_template(const StatusTemplate& line_template, const StatusInputs& inputs);
 
 // The line a watching template shows instead when the settings do not load: the warning sign

@@ -272,8 +272,10 @@ std::uint16_t used_scroll(std::uint16_t requested, std::size_t line_count, std::
   return requested < limit ? requested : static_cast<std::uint16_t>(limit);
 }
 
-void draw_spinner(Buffer& buffer, Rect content, const MainViewInput& input) {
-  if (content.empty()) return;
+// The spinner belongs to the header: it stands in the header's leading spaces, and once the header
+// is scrolled away it would cover the start of whatever line came up into its place.
+void draw_spinner(Buffer& buffer, Rect content, const MainViewInput& input, std::uint16_t scroll) {
+  if (content.empty() || scroll != 0) return;
   const std::size_t frame =
       input.settings.tui.motion == Motion::Off ? 0 : input.animation_frame % kSpinnerFrames.size();
   buffer.set_string(content.x, content.y, kSpinnerFrames[frame], Style{input.palette.accent},
@@ -298,7 +300,7 @@ std::uint16_t draw_main_view(Buffer& buffer, Rect area, const MainViewInput& inp
   // Frames start from a blank buffer (start_frame), so nothing is cleared first.
   render_block(block, area, buffer);
   render_paragraph(lines, scroll, content, buffer);
-  draw_spinner(buffer, content, input);
+  draw_spinner(buffer, content, input, scroll);
   return scroll;
 }
 

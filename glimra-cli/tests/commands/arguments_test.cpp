@@ -79,7 +79,8 @@ TEST(ParseArguments, MatchesEachFormExactly) {
       {{"status", "--format"}, bad("--format requires a template")},
       {{"status", "--watch", "--format"}, bad("--format requires a template")},
       {{"status", "--format", "{dya}", "--watch"},
-       bad("unknown placeholder in the template: {dya}\nRun `glimra --help` for usage.")},
+       bad("unknown placeholder in the template: {dya}\n"
+           "The placeholders are listed under STATUS LINES in `man glimra`.")},
       {{"status", "--format", "{day}", "--format", "{week}"},
        bad(unknown("status --format {day} --format {week}"))},
       {{"status", "--format", "{day}", "--json"}, bad(unknown("status --format {day} --json"))},

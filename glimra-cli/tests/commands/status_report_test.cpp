@@ -121,6 +121,47 @@ TEST(StatusText, PadsTitlesByCodePointsAndAddsSunlightAfterTheDay) {
             "A rather long event title   50.0%  14:00 – 15:00\n");
 }
 
+// A calendar invitation's title is text from whoever sent it: an escape sequence in it must not
+// reach the terminal (OSC 52 writes the clipboard) and a line break must not split the event's
+// line or the tooltip. Each control character becomes one space, and pads as one character.
+TEST(StatusReport, AnEventTitleKeepsToItsLineWithoutControlCharacters) {
+  const struct {
+    std::string_view title;
+    std::string_view text_line;  // the event's line of the text report
+    std::string_view tooltip;    // the event's line of the Waybar tooltip, as JSON writes it
+  } cases[] = {
+      {.title = "Réview\x1b[31m!\x1b[0m",
+       .text_line = "Réview [31m! [0m   50.0%  14:00 – 15:00\n",
+       .tooltip = "Réview [31m! [0m: 50.0%"},
+      {.title = "\x1b]52;c;cm0gLXJmIH4=\x07"
+                "Copy\x1b]52;c;eA==\x1b\\",
+       .text_line = " ]52;c;cm0gLXJmIH4= Copy ]52;c;eA== \\   50.0%  14:00 – 15:00\n",
+       .tooltip = R"( ]52;c;cm0gLXJmIH4= Copy ]52;c;eA== \\: 50.0%)"},
+      {.title = "Stand\r\nup\tnow",
+       .text_line = "Stand  up now      50.0%  14:00 – 15:00\n",
+       .tooltip = "Stand  up now: 50.0%"},
+      {.title = "\u009b31mLoud\u2028Line\u2029\x7f",
+       .text_line = " 31mLoud Line      50.0%  14:00 – 15:00\n",
+       .tooltip = " 31mLoud Line  : 50.0%"},
+  };
+  for (const auto& c : cases) {
+    Report report;
+    report.snapshot.rows = {row(Period::Day, "Day", 0.5)};
+    report.event = event_from_14_to_15();
+    report.event->title = c.title;
+    EXPECT_EQ(report.text(),
+              "Glimra · Monday, Jan 6 · 14:30\n"
+              "Day                50.0%  1h left\n" +
+                  std::string(c.text_line))
+        << c.title;
+    EXPECT_EQ(report.waybar().text,
+              R"({"class":"middle","percentage":50,"text":"⌛ 50%  📅 50%",)"
+              R"("tooltip":"Day: 50.0%\n)" +
+                  std::string(c.tooltip) + "\"}\n")
+        << c.title;
+  }
+}
+
 TEST(StatusJson, SortsKeysAndWritesNullsAndEvent) {
   Report report;
   ProgressRow year = row(Period::Year, "Year 2025", 1e-7, 86400);

@@ -85,10 +85,13 @@ TEST(StatusTemplate, WhatTheMomentLacksIsEmpty) {
 
 TEST(StatusTemplate, AnEventTitleStaysOnOneLine) {
   EXPECT_EQ(line("> {event} <", full_settings(), review("Stand\nup\t\x7f!")), "> Stand up  ! <\n");
+  EXPECT_EQ(line("> {event} <", full_settings(), review("\u009b2J\x1b]52;c;eA==\x07\u2028!")),
+            ">  2J ]52;c;eA==  ! <\n");
 }
 
 TEST(StatusTemplate, RefusesWhatItCannotRead) {
-  const std::string hint = "\nRun `glimra --help` for usage.";
+  // --help does not list the placeholders; the hint says where they are.
+  const std::string hint = "\nThe placeholders are listed under STATUS LINES in `man glimra`.";
   const struct {
     std::string_view text;
     std::string message;

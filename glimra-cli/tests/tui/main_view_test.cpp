@@ -573,7 +573,7 @@ TEST(MainView, ScrollIsLimitedToTheLastLine) {
   EXPECT_EQ(scene.used_scroll, 9);
   Rows rows = content_rows(buffer);
   ASSERT_EQ(rows.size(), 8u);
-  EXPECT_EQ(rows[0], "⣹⣏" + repeat("█", 9) + repeat("░", 79));  // the spinner over the week's bar
+  EXPECT_EQ(rows[0], repeat("█", 11) + repeat("░", 79));  // the week's bar, whole
   EXPECT_EQ(rows[1], spaced("  ▾ Q2  30.1 days left", 49, "1% = 21h 50m  67.0%"));
   EXPECT_TRUE(rows[7].starts_with("↑/↓ select")) << rows[7];
   EXPECT_EQ(buffer_rows(buffer)[10], "│" + std::string(94, ' ') + "│");
@@ -609,6 +609,27 @@ TEST(MainView, SpinnerFrames) {
               std::string(c.mark) + "  Glimra");
     EXPECT_EQ(buffer.cell(3, 2).style, kAccent);
   }
+}
+
+// The spinner stands in the header's leading spaces. At 80x16 one PgDn scrolls the header away:
+// the first row is then the week's heading, whose selection mark the spinner must not cover.
+TEST(MainView, SpinnerOnlyWithTheHeaderOnScreen) {
+  Scene scene;
+  scene.snapshot.rows = {day_row(), week_row(), quarter_row(), year_row()};
+  scene.event = planning_event();
+  scene.frame = 3;
+  scene.scroll = 5;  // one PgDn
+  Buffer buffer = scene.draw(80, 16);
+  EXPECT_EQ(scene.used_scroll, 5);
+  EXPECT_EQ(buffer_rows(buffer)[2],
+            "│ " + spaced("  ▾ Week 23  6.2 days left", 30, "1% = 1h 41m  12.0%") + "   │");
+  EXPECT_EQ(buffer.cell(2, 2).style, kStrong);  // the heading's own, not the spinner's accent
+  EXPECT_EQ(buffer.cell(3, 2).style, kStrong);
+
+  scene.scroll = 0;  // PgUp: the header, and the spinner in it, come back
+  buffer = scene.draw(80, 16);
+  EXPECT_TRUE(content_rows(buffer)[0].starts_with("⣰⠏  Glimra")) << content_rows(buffer)[0];
+  EXPECT_EQ(buffer.cell(3, 2).style, kAccent);
 }
 
 TEST(MainView, TinyAreasDrawOnlyInsideThemselves) {
