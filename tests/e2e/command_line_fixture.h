@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
@@ -38,13 +39,19 @@ class CommandLine : public ::testing::Test {
     return run_program(arguments, environment);
   }
 
-  // The same at the fixed moment; the clock stands still there. faketime preloads its library,
-  // which AddressSanitizer would refuse in the sanitized build; other builds ignore the option.
-  ProgramRun glimra_at_fixed_moment(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"faketime", "-f", kFixedMoment, GLIMRA_BINARY});
+  // The same with the clock standing still at `local_time` ("2025-01-06 14:30:00" in TZ).
+  // faketime preloads its library, which AddressSanitizer would refuse in the sanitized build;
+  // other builds ignore the option.
+  ProgramRun glimra_under_stopped_clock(std::vector<std::string> arguments,
+                                        const std::string& local_time) const {
+    arguments.insert(arguments.begin(), {"faketime", "-f", local_time, GLIMRA_BINARY});
     Environment with_faketime = environment;
     with_faketime["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     return run_program(arguments, with_faketime);
+  }
+
+  ProgramRun glimra_at_fixed_moment(std::vector<std::string> arguments) const {
+    return glimra_under_stopped_clock(std::move(arguments), kFixedMoment);
   }
 
   // A stand-in for the calendar tool that records its arguments and prints `output`.

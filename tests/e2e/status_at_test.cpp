@@ -31,17 +31,7 @@ constexpr const char* kEvents = R"({"data": [
     {"id": 3, "title": "Stand-up", "starts_at": "2026-03-30T07:05:00Z",
      "ends_at": "2026-03-30T07:20:00Z"}]})";
 
-class StatusAt : public CommandLine {
- protected:
-  // The same report from the clock stopped at `local_time` by faketime.
-  ProgramRun under_faked_clock(std::vector<std::string> arguments,
-                               const std::string& local_time) const {
-    arguments.insert(arguments.begin(), {"faketime", "-f", local_time, GLIMRA_BINARY});
-    testing::Environment with_faketime = environment;
-    with_faketime["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-    return run_program(arguments, with_faketime);
-  }
-};
+using StatusAt = CommandLine;
 
 TEST_F(StatusAt, EachFormatIsTheReportOfTheClockAtThatMoment) {
   write_settings(kRowsWithSun);
@@ -64,7 +54,7 @@ TEST_F(StatusAt, EachFormatIsTheReportOfTheClockAtThatMoment) {
         with_at.insert(with_at.end(), {"--at", moment});
         const ProgramRun given = glimra(with_at);
         const std::string tool_arguments = read_file(folder / "arguments");
-        const ProgramRun faked = under_faked_clock(form, moment);
+        const ProgramRun faked = glimra_under_stopped_clock(form, moment);
         const std::string context = std::string(zone) + " " + moment + " " + form.back();
         expect_run(given, faked.exit_code, faked.out, faked.err);
         EXPECT_EQ(faked.exit_code, 0) << context;
