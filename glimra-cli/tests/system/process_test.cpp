@@ -101,12 +101,15 @@ TEST_F(CaptureTest, ChildrenStartWithDefaultSignalsAndNoneBlocked) {
   sigaddset(&blocked, SIGUSR2);
   pthread_sigmask(SIG_BLOCK, &blocked, &saved_mask);
 
+  // grep reads its own status, after exec: the shell's status would show the shell blocking
+  // every signal for a moment around each fork, which its child can catch it doing.
   const auto report = folder / "report";
   testing::write_script(folder / "report-signals",
-                        "#!/bin/sh\ngrep -E '^Sig(Blk|Ign)' /proc/$$/status > \"$1\"\ncat \"$1\"\n");
-  const ProcessCommand command{(folder / "report-signals").string(), {report.string()}};
-  const auto captured = run_capturing_output(command, kTestLimits);
-  const auto foreground = run_in_foreground(command);
+                        "#!/bin/sh\nif [ -n \"$1\" ]; then exec > \"$1\"; fi\n"
+                        "exec grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
+  const std::string program = (folder / "report-signals").string();
+  const auto captured = run_capturing_output({program, {}}, kTestLimits);
+  const auto foreground = run_in_foreground({program, {report.string()}});
 
   pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
   for (std::size_t i = 0; i < std::size(ignored); ++i) sigaction(ignored[i], &saved[i], nullptr);
