@@ -64,5 +64,24 @@ bench: deps
 	./bench/status-vs-date.sh ./$(BENCH_DIR)/glimra
 	./bench/idle-view.sh ./$(BENCH_DIR)/glimra
 
+# The Windows program, cross-built with MinGW-w64: $(WINDOWS_DIR)/glimra.exe. Its tests run under
+# Wine (make test-windows); utf8proc and GoogleTest are built from Debian's sources.
+WINDOWS_DIR ?= build-windows
+WINDOWS_CMAKE_FLAGS ?= -DGLIMRA_WERROR=ON
+
+.PHONY: windows-configure windows test-windows windows-package
+windows-configure:
+	@./scripts/install-deps --windows
+	@source=$$(./scripts/fetch-utf8proc-source $(WINDOWS_DIR)) && \
+	  cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DGLIMRA_UTF8PROC_SOURCE="$$source" $(WINDOWS_CMAKE_FLAGS) >/dev/null
+
+windows: windows-configure
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target glimra
+
+test-windows: windows-configure
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j 1
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)

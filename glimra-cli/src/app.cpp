@@ -5,16 +5,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "app_view.h"
 #include "commands/arguments.h"
 #include "commands/config_commands.h"
 #include "commands/doctor.h"
 #include "commands/status_report.h"
-#include "commands/status_watch.h"
-#include "glimra/check_in.h"
-#include "glimra/internal_failure.h"
+#include "glimra/utf8_path.h"
 #include "system/settings_path.h"
-#include "term/terminal_screen.h"
-#include "tui/interactive_view.h"
 
 namespace glimra {
 namespace {
@@ -32,24 +29,14 @@ struct CommandRunner {
   std::filesystem::path path;
   const Environment& environment;
 
-  // A check-in first, then the view; the terminal is given back before any error is reported,
-  // and a failure to give it back outranks the view's own result.
   Result operator()(const command::Interactive&) const {
-    auto settings = record_check_in(path, current_check_in_moment(environment("TERM_PROGRAM")));
-    if (!settings) return std::unexpected(settings.error());
-    // An internal failure while the screen is set up must give the terminal back first.
-    set_internal_failure_hook(&term::restore_terminal_in_emergency);
-    auto screen = term::TerminalScreen::open(term::color_depth_from_environment(environment));
-    if (!screen) return std::unexpected(screen.error());
-    Result result = tui::run_interactive_view(**screen, path, *std::move(settings), environment);
-    if (auto restored = (*screen)->restore(); !restored) return restored;
-    return result;
+    return run_interactive(path, environment);
   }
   Result operator()(const command::Status& status) const {
     return print_status(path, status, environment);
   }
   Result operator()(const command::WatchStatus& watch) const {
-    return watch_status(path, watch, environment);
+    return run_watch(path, watch, environment);
   }
   Result operator()(const command::ConfigPath&) const { return config_path(path); }
   Result operator()(const command::ConfigShow&) const { return config_show(path); }
@@ -68,7 +55,7 @@ Result run_command_line(std::span<const std::string> arguments, const Environmen
   // Every command, --help and --version included, needs a settings location first.
   const auto path = resolve_settings_path(parsed->config_override, environment);
   if (!path) return std::unexpected(path.error());
-  return std::visit(CommandRunner{*path, environment}, parsed->command);
+  return std::visit(CommandRunner{utf8_path(*path), environment}, parsed->command);
 }
 
 }  // namespace

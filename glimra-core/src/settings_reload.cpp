@@ -1,17 +1,11 @@
 #include "glimra/settings_reload.h"
 
-#include <sys/stat.h>
-
 #include "glimra/config_store.h"
 
 namespace glimra {
 namespace {
 
 using std::chrono::nanoseconds;
-
-std::int64_t nanoseconds_of(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
 
 // Taken before the file is read: a change after it gives a later change time (or a new
 // inode), so the next stamp differs unless the change fell into the same clock tick, which
@@ -24,25 +18,6 @@ bool is_settled(const FileStamp& stamp, std::chrono::system_clock::time_point no
 }
 
 }  // namespace
-
-std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
-  struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-#if defined(__APPLE__)
-  const timespec& modified = status.st_mtimespec;
-  const timespec& changed = status.st_ctimespec;
-#else
-  const timespec& modified = status.st_mtim;
-  const timespec& changed = status.st_ctim;
-#endif
-  return FileStamp{
-      .device = static_cast<std::uint64_t>(status.st_dev),
-      .inode = static_cast<std::uint64_t>(status.st_ino),
-      .size = static_cast<std::int64_t>(status.st_size),
-      .modified_ns = nanoseconds_of(modified),
-      .changed_ns = nanoseconds_of(changed),
-  };
-}
 
 std::expected<std::optional<Settings>, std::string> SettingsReloader::reload(
     std::chrono::system_clock::time_point now) {

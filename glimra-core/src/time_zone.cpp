@@ -1,9 +1,5 @@
 #include "glimra/time_zone.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "posix_file.h"
+#include "zone_file.h"
 
 namespace glimra {
 namespace {
@@ -23,9 +19,6 @@ using std::chrono::seconds;
 
 // The C library's daylight time rules for a TZ text that names daylight time without them.
 constexpr std::string_view kDefaultDstRules = ",M3.2.0,M11.1.0";
-
-// Zone files are a few kilobytes; anything far larger is not one.
-constexpr off_t kMaxZoneFileBytes = 1024 * 1024;
 
 // Local time offsets stay within a day and two hours of UTC (RFC 8536 allows -25 to +26 hours).
 constexpr hours kOffsetReach{26};
@@ -153,31 +146,6 @@ bool is_plain_zone_name(std::string_view name) {
     start = slash + 1;
   }
   return true;
-}
-
-std::optional<std::string> read_small_file(const std::string& path) {
-  posix::UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (!fd) return std::nullopt;
-  struct stat status{};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  if (status.st_size > kMaxZoneFileBytes) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return std::nullopt;
-    done += static_cast<std::size_t>(count);
-  }
-  return bytes;
-}
-
-// The path with the identity of the file it leads to now; nothing when there is none.
-std::optional<std::string> file_key(const std::string& path) {
-  struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return fmt::format("{}\n{}:{}:{}:{}.{}", path, status.st_dev, status.st_ino, status.st_size,
-                     status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
 }
 
 // Every zone read, for the life of the process: zoned times keep pointers to them. A file is
@@ -350,14 +318,14 @@ date::local_info TimeZone::local_info_at(date::local_seconds time) const {
 }
 
 const TimeZone* zone_from_file(const std::string& path, std::string_view name) {
-  const auto key = file_key(path);
+  const auto key = zone_file::file_key(path);
   if (!key) return nullptr;
   ZoneRegistry& zones = registry();
   const std::lock_guard lock(zones.mutex);
   if (const auto found = zones.zones.find(*key); found != zones.zones.end()) {
     return found->second.get();
   }
-  const auto bytes = read_small_file(path);
+  const auto bytes = zone_file::read_small_file(path);
   if (!bytes) return nullptr;
   auto zone = TimeZone::from_tzif(std::string{name}, *bytes);
   if (!zone) return nullptr;

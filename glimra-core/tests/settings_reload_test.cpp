@@ -66,7 +66,7 @@ TEST_F(SettingsReloaderTest, AReplacementByRenameIsSeen) {
   ASSERT_EQ(reloaded_start(later()), "08:00");
   const auto replacement = folder / "replacement.json";
   write_file(replacement, file_with_start("09:00"));
-  ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0);
+  std::filesystem::rename(replacement, path);
   EXPECT_EQ(reloaded_start(later()), "09:00");
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 
@@ -13,9 +14,13 @@ namespace glimra::testing {
 
 class TempFolder {
  public:
+  // A name no other test has taken, made the portable way (Windows has no mkdtemp).
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "glimra-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    for (;;) {
+      path_ = std::filesystem::temp_directory_path() / ("glimra-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) return;
+    }
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -28,9 +33,10 @@ class TempFolder {
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
   // Names of the entries directly inside the folder.
-  std::set<std::string> entries() const {
+  std::set<std::string> entries() const { return entries_of(path_); }
+  static std::set<std::string> entries_of(const std::filesystem::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       names.insert(entry.path().filename().string());
     }
     return names;

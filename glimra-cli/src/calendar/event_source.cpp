@@ -1,10 +1,10 @@
 #include "calendar/event_source.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
+#include "glimra/utf8_path.h"
 #include "system/process.h"
 
 namespace glimra {
@@ -44,8 +44,9 @@ std::vector<std::string> split_path_variable(std::string_view value, Platform pl
 }
 
 bool is_existing_non_folder(const std::string& path) {
-  struct stat status{};
-  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+  std::error_code error;
+  const auto status = std::filesystem::status(utf8_path(path), error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 }  // namespace

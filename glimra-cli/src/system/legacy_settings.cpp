@@ -1,15 +1,14 @@
 #include "system/legacy_settings.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <unistd.h>
 
 #include "glimra/config_store.h"
 #include "glimra/json_text.h"
 #include "glimra/utf8.h"
+#include "glimra/utf8_path.h"
+#include "system/new_file.h"
 
 namespace glimra {
 namespace {
@@ -24,31 +23,9 @@ constexpr int kMaxLegacyDepth = 64;
 // The same reading as the store's: a FIFO or a device at the legacy path must neither block
 // every command nor feed it endless bytes.
 std::optional<std::string> read_file(const std::string& path) {
-  auto text = ConfigStore::read_text(fs::path(path));
+  auto text = ConfigStore::read_text(utf8_path(path));
   if (!text) return std::nullopt;
   return *std::move(text);
-}
-
-// Create-new, so that the copy never replaces a file that appeared meanwhile.
-void write_file(const std::string& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  bool written = true;
-  while (written && !text.empty()) {
-    const ssize_t count = ::write(fd, text.data(), text.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      written = false;
-    } else {
-      text.remove_prefix(static_cast<std::size_t>(count));
-    }
-  }
-  if (::close(fd) != 0) written = false;
-  if (written) return;
-  // A half-written file would make every later load fail; without it the first load creates
-  // the default file, as after any other failed copy.
-  std::error_code ignored;
-  fs::remove(fs::path(path), ignored);
 }
 
 }  // namespace
@@ -80,15 +57,15 @@ void copy_legacy_settings_if_missing(const std::string& settings_path,
   std::error_code error;
   // Anything whose metadata can be read counts as present, a folder or a broken file included:
   // the copy must never replace what the user has.
-  if (fs::exists(fs::path(settings_path), error)) return;
+  if (fs::exists(utf8_path(settings_path), error)) return;
 
   const auto legacy_text = read_file(copy.legacy_file);
   if (!legacy_text) return;
   const auto text = convert_legacy_settings_text(*legacy_text);
   if (!text) return;
-  fs::create_directories(fs::path(copy.settings_folder), error);
+  fs::create_directories(utf8_path(copy.settings_folder), error);
   if (error) return;
-  write_file(settings_path, *text);
+  write_new_file(settings_path, *text);
 }
 
 }  // namespace glimra

@@ -1,0 +1,65 @@
+// A stand-in program for the Windows tests of glimra: what a calendar tool, an editor or a
+// page handler might do, chosen by the first argument.
+//   arguments            writes every further argument, one per line, as UTF-8
+//   exit N               ends with exit code N
+//   write TEXT           writes TEXT and ends
+//   sleep                never ends by itself
+//   flood                writes without end
+//   leave-child          starts itself with "sleep", holding the output, and ends
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string utf8(const wchar_t* text) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
+  return result;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  if (argc < 2) return 2;
+  const std::wstring mode = argv[1];
+  if (mode == L"arguments") {
+    for (int i = 2; i < argc; ++i) std::printf("%s\n", utf8(argv[i]).c_str());
+    return 0;
+  }
+  if (mode == L"exit" && argc > 2) return _wtoi(argv[2]);
+  if (mode == L"write" && argc > 2) {
+    std::fputs(utf8(argv[2]).c_str(), stdout);
+    return 0;
+  }
+  if (mode == L"sleep") {
+    ::Sleep(INFINITE);
+    return 0;
+  }
+  if (mode == L"flood") {
+    const std::string line(1024, 'x');
+    for (;;) std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  if (mode == L"leave-child") {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring{self} + L"\" sleep";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION information{};
+    if (!::CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &information)) {
+      return 3;
+    }
+    std::fputs("parent done\n", stdout);
+    return 0;
+  }
+  return 2;
+}
