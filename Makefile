@@ -65,7 +65,9 @@ bench: deps
 	./bench/idle-view.sh ./$(BENCH_DIR)/glimra
 
 # The Windows program, cross-built with MinGW-w64: $(WINDOWS_DIR)/glimra.exe. Its tests run under
-# Wine (make test-windows); utf8proc and GoogleTest are built from Debian's sources.
+# Wine (make test-windows); utf8proc and GoogleTest are built from Debian's sources. When the Linux
+# program has been built (make test runs first in CI), the Windows status reports are held to its
+# bytes.
 WINDOWS_DIR ?= build-windows
 WINDOWS_CMAKE_FLAGS ?= -DGLIMRA_WERROR=ON
 
@@ -73,8 +75,10 @@ WINDOWS_CMAKE_FLAGS ?= -DGLIMRA_WERROR=ON
 windows-configure:
 	@./scripts/install-deps --windows
 	@source=$$(./scripts/fetch-utf8proc-source $(WINDOWS_DIR)) && \
+	  linux_program=$$( [ -x $(BUILD_DIR)/glimra ] && realpath $(BUILD_DIR)/glimra || true ) && \
 	  cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	    -DGLIMRA_UTF8PROC_SOURCE="$$source" $(WINDOWS_CMAKE_FLAGS) >/dev/null
+	    -DGLIMRA_UTF8PROC_SOURCE="$$source" -DGLIMRA_LINUX_PROGRAM="$$linux_program" \
+	    $(WINDOWS_CMAKE_FLAGS) >/dev/null
 
 windows: windows-configure
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target glimra

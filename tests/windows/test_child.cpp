@@ -6,6 +6,7 @@
 //   sleep                never ends by itself
 //   flood                writes without end
 //   leave-child          starts itself with "sleep", holding the output, and ends
+// Copied as yat.exe it is a calendar tool: it writes GLIMRA_TEST_EVENTS and ends.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +30,13 @@ std::string utf8(const wchar_t* text) {
 
 int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (std::wstring_view{self}.ends_with(L"\\yat.exe")) {
+    const wchar_t* events = _wgetenv(L"GLIMRA_TEST_EVENTS");
+    if (events != nullptr) std::fputs(utf8(events).c_str(), stdout);
+    return 0;
+  }
   if (argc < 2) return 2;
   const std::wstring mode = argv[1];
   if (mode == L"arguments") {
@@ -48,8 +57,6 @@ int wmain(int argc, wchar_t** argv) {
     for (;;) std::fwrite(line.data(), 1, line.size(), stdout);
   }
   if (mode == L"leave-child") {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring line = L"\"" + std::wstring{self} + L"\" sleep";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
