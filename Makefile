@@ -87,5 +87,9 @@ test-windows: windows-configure
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j 1
 
+# $(WINDOWS_DIR)/glimra-VERSION-windows-x86_64.zip: the program, README.md and LICENSE.
+windows-package: windows
+	@./scripts/windows-package $(WINDOWS_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)
