@@ -54,8 +54,8 @@ TEST(WindowsStore, AReplacementRefusedForAMomentIsTriedAgain) {
   const TempFolder folder;
   const auto path = folder / "config.json";
   ASSERT_TRUE(ConfigStore::save(path, Settings{}).has_value());
-  const HANDLE holder =
-      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE holder = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   std::thread letting_go([holder] {
     ::Sleep(100);

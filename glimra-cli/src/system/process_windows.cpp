@@ -87,7 +87,8 @@ std::expected<std::unique_ptr<StartedProcess>, std::string> start_process(
   std::vector<char> attributes_memory(attributes_size);
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes_memory.data());
   const bool with_list =
-      !inherited.empty() && ::InitializeProcThreadAttributeList(attributes, 1, 0, &attributes_size) &&
+      !inherited.empty() &&
+      ::InitializeProcThreadAttributeList(attributes, 1, 0, &attributes_size) &&
       ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
                                   inherited.data(), inherited.size() * sizeof(HANDLE), nullptr,
                                   nullptr);

@@ -28,7 +28,8 @@ const std::vector<std::string> kAwkwardArguments = {
 };
 
 TEST(WindowsProcess, CommandLineToArgvWReadsBackEveryArgument) {
-  const std::wstring line = widen(windows_command_line(R"(C:\some where\tool.exe)", kAwkwardArguments));
+  const std::wstring line =
+      widen(windows_command_line(R"(C:\some where\tool.exe)", kAwkwardArguments));
   int count = 0;
   wchar_t** words = ::CommandLineToArgvW(line.c_str(), &count);
   ASSERT_NE(words, nullptr);
