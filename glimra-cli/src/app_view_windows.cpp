@@ -12,7 +12,8 @@ std::expected<void, std::string> run_interactive(const std::filesystem::path&,
 
 std::expected<void, std::string> run_watch(const std::filesystem::path&,
                                            const command::WatchStatus&, const Environment&) {
-  return std::unexpected(std::string{"status --watch is not available on Windows yet"});
+  return std::unexpected(
+      std::string{"the live status (--watch, --i3bar) is not available on Windows yet"});
 }
 
 }  // namespace glimra
