@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -48,24 +50,53 @@ ZoneRule rule_of(const TIME_ZONE_INFORMATION& information) {
   return rule;
 }
 
-// The rules Windows gives for this year, kept for the life of the process: zoned times keep
-// pointers to the zone.
+// Windows years run from 1601 to 30827; beyond them the nearest year's rules hold.
+WORD windows_year(date::year year) {
+  return static_cast<WORD>(std::clamp(static_cast<int>(year), 1601, 30827));
+}
+
+// The rules Windows gives for each year asked about (a zone's rules change over the years:
+// the United States moved its summer time in 2007), asked once per year and kept.
+class YearlyRules {
+ public:
+  explicit YearlyRules(const DYNAMIC_TIME_ZONE_INFORMATION& zone) : zone_(zone) {}
+
+  ZoneRule operator()(date::year year) {
+    const WORD asked = windows_year(year);
+    const std::lock_guard lock(mutex_);
+    if (const auto found = rules_.find(asked); found != rules_.end()) return found->second;
+    TIME_ZONE_INFORMATION information{};
+    if (!::GetTimeZoneInformationForYear(asked, &zone_, &information)) {
+      // Without the year's rules, the zone's current ones.
+      information.Bias = zone_.Bias;
+      information.StandardBias = zone_.StandardBias;
+      information.DaylightBias = zone_.DaylightBias;
+      information.StandardDate = zone_.StandardDate;
+      information.DaylightDate = zone_.DaylightDate;
+    }
+    return rules_.emplace(asked, rule_of(information)).first->second;
+  }
+
+ private:
+  DYNAMIC_TIME_ZONE_INFORMATION zone_;
+  std::mutex mutex_;
+  std::map<WORD, ZoneRule> rules_;
+};
+
+// Kept for the life of the process: zoned times keep pointers to the zone.
 const TimeZone* windows_zone() {
+  static std::mutex mutex;
+  static const TimeZone* kept = nullptr;
+  const std::lock_guard lock(mutex);
+  if (kept != nullptr) return kept;
   DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
   if (::GetDynamicTimeZoneInformation(&dynamic) == TIME_ZONE_ID_INVALID) return nullptr;
-  SYSTEMTIME today{};
-  ::GetLocalTime(&today);
-  TIME_ZONE_INFORMATION year{};
-  if (!::GetTimeZoneInformationForYear(today.wYear, &dynamic, &year)) return nullptr;
   std::wstring key = dynamic.TimeZoneKeyName;
   if (key.empty()) key = dynamic.StandardName;
-  static std::mutex mutex;
-  static std::unique_ptr<const TimeZone>* const kept = new std::unique_ptr<const TimeZone>;
-  const std::lock_guard lock(mutex);
-  if (!*kept) {
-    *kept = std::make_unique<const TimeZone>(TimeZone::from_rule(narrow(key), rule_of(year)));
-  }
-  return kept->get();
+  auto rules = std::make_shared<YearlyRules>(dynamic);
+  kept = new TimeZone(TimeZone::from_yearly_rules(
+      narrow(key), [rules](date::year year) { return (*rules)(year); }));
+  return kept;
 }
 
 }  // namespace

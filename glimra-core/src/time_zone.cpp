@@ -245,6 +245,65 @@ TimeZone TimeZone::from_rule(std::string name, ZoneRule rule) {
   return zone;
 }
 
+TimeZone TimeZone::from_yearly_rules(std::string name,
+                                     std::function<ZoneRule(date::year)> rules_of) {
+  TimeZone zone;
+  zone.name_ = std::move(name);
+  zone.types_.push_back({seconds{0}, false, "UTC"});  // unused: every instant asks the rules
+  zone.yearly_rules_ = std::move(rules_of);
+  return zone;
+}
+
+// The changes of the years around `time`, each year by its own rules: its new year (where the
+// standard offset of one year may differ from the last), the start and the end of daylight
+// time. Changes that change nothing are dropped, so that a period runs from a real change.
+date::sys_info TimeZone::yearly_info_at(date::sys_seconds time) const {
+  struct Change {
+    date::sys_seconds at;
+    seconds offset;
+    bool is_dst;
+    std::string abbrev;
+  };
+  const date::year year = date::year_month_day{date::floor<date::days>(time)}.year();
+  std::vector<Change> changes;
+  for (int step = -2; step <= 1; ++step) {
+    const date::year y = year + date::years{step};
+    const ZoneRule rule = yearly_rules_(y);
+    const date::local_seconds new_year{date::local_days{y / date::January / 1}};
+    const auto at = [](date::local_seconds local, seconds offset) {
+      return date::sys_seconds{local.time_since_epoch() - offset};
+    };
+    if (!rule.dst_abbrev) {
+      changes.push_back({at(new_year, rule.std_offset), rule.std_offset, false, rule.std_abbrev});
+      continue;
+    }
+    const date::local_seconds start = moment_in(y, rule.dst_start);
+    const date::local_seconds end = moment_in(y, rule.dst_end);
+    if (end < start) {  // the southern half of the world: the year begins in daylight time
+      changes.push_back({at(new_year, rule.dst_offset), rule.dst_offset, true, *rule.dst_abbrev});
+    } else {
+      changes.push_back({at(new_year, rule.std_offset), rule.std_offset, false, rule.std_abbrev});
+    }
+    changes.push_back({at(start, rule.std_offset), rule.dst_offset, true, *rule.dst_abbrev});
+    changes.push_back({at(end, rule.dst_offset), rule.std_offset, false, rule.std_abbrev});
+  }
+  std::ranges::stable_sort(changes, {}, &Change::at);
+  std::vector<Change> real;
+  for (Change& change : changes) {
+    if (!real.empty() && real.back().offset == change.offset &&
+        real.back().is_dst == change.is_dst && real.back().abbrev == change.abbrev) {
+      continue;
+    }
+    real.push_back(std::move(change));
+  }
+  const auto after = std::ranges::upper_bound(real, time, {}, &Change::at);
+  // The first change is two new years back, before `time`.
+  const Change& current = after == real.begin() ? real.front() : after[-1];
+  const date::sys_seconds begin = after == real.begin() ? kEarliest : current.at;
+  const date::sys_seconds end = after == real.end() ? kLatest : after->at;
+  return make_info(begin, end, current.offset, current.is_dst, current.abbrev);
+}
+
 const TimeZone& TimeZone::utc() {
   static const TimeZone* const zone = [] {
     auto* utc = new TimeZone;  // never destroyed: zoned times may outlive static destructors
@@ -256,6 +315,7 @@ const TimeZone& TimeZone::utc() {
 }
 
 date::sys_info TimeZone::info_at(date::sys_seconds time) const {
+  if (yearly_rules_) return yearly_info_at(time);
   const auto after = std::ranges::upper_bound(transitions_, time);
   if (after == transitions_.begin()) {
     // Before the first transition, or a zone without any: the rule when there are no

@@ -31,6 +31,21 @@ TEST(WindowsZone, AgreesWithTheZoneFileAcrossTheYearsChanges) {
   }
 }
 
+// The United States moved summer time in 2007: each year takes its own year's rules.
+TEST(WindowsZone, EachYearKeepsItsOwnRules) {
+  const TimeZone* file_zone = find_time_zone("America/New_York");
+  ASSERT_NE(file_zone, nullptr);
+  const TimeZone* zone = windows_zone();
+  for (const char* moment : {"2006-03-20T12:00:00Z", "2006-04-02T06:59:59Z", "2006-04-02T07:00:00Z",
+                             "2006-10-29T05:59:59Z", "2006-10-29T06:00:00Z", "2007-03-20T12:00:00Z",
+                             "2007-11-01T12:00:00Z", "2006-12-31T23:59:59Z"}) {
+    const auto instant = date::floor<std::chrono::seconds>(*parse_rfc3339(moment));
+    EXPECT_EQ(zone->get_info(instant).offset, file_zone->get_info(instant).offset) << moment;
+    EXPECT_EQ(zone->get_info(instant).begin, file_zone->get_info(instant).begin) << moment;
+    EXPECT_EQ(zone->get_info(instant).end, file_zone->get_info(instant).end) << moment;
+  }
+}
+
 TEST(WindowsZone, SkippedAndRepeatedHoursAsOnLinux) {
   const TimeZone* zone = windows_zone();
   const auto local = [](int month, int day, int hour, int minute) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,12 @@ class TimeZone {
 
   // The zone that follows `rule` at every instant, named `name`.
   static TimeZone from_rule(std::string name, ZoneRule rule);
+
+  // The zone whose rules may differ from year to year, as `rules_of(year)` gives them (Windows
+  // keeps a rule per year). Each instant takes the rules of its own year and of the years
+  // beside it; `rules_of` is called from any thread.
+  static TimeZone from_yearly_rules(std::string name,
+                                    std::function<ZoneRule(date::year)> rules_of);
 
   // UTC, which needs no file.
   static const TimeZone& utc();
@@ -112,6 +119,7 @@ class TimeZone {
   }
 
   date::sys_info info_at(date::sys_seconds time) const;
+  date::sys_info yearly_info_at(date::sys_seconds time) const;
   date::sys_info rule_info_at(date::sys_seconds time, date::sys_seconds not_before) const;
   date::local_info local_info_at(date::local_seconds time) const;
 
@@ -120,6 +128,7 @@ class TimeZone {
   std::vector<std::uint8_t> transition_types_;  // index into types_, one per transition
   std::vector<LocalTimeType> types_;            // at least one
   std::optional<ZoneRule> rule_;                // from the last transition on
+  std::function<ZoneRule(date::year)> yearly_rules_;  // instead of all of the above
 };
 
 // The folder of the system's zone files.
