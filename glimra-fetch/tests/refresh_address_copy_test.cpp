@@ -22,6 +22,22 @@ using testing::read_file;
 constexpr std::string_view kGoodCalendar = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
 constexpr std::string_view kShown = "http://127.0.0.1/…";
 
+template <std::size_t N>
+std::string bytes_of(const unsigned char (&bytes)[N]) {
+  return std::string(std::begin(bytes), std::end(bytes));
+}
+
+// BEGIN:VCALENDAR and END:VCALENDAR, gzipped.
+constexpr unsigned char kGzippedCalendar[] = {
+    0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0x73, 0x72, 0x75, 0xf7,
+    0xf4, 0xb3, 0x0a, 0x73, 0x76, 0xf4, 0x71, 0xf5, 0x73, 0x71, 0x0c, 0xe2, 0xe5, 0x02,
+    0x52, 0xc8, 0x5c, 0x00, 0xf2, 0xa1, 0x59, 0x98, 0x20, 0x00, 0x00, 0x00};
+// 5000 times "x" in 40 bytes: small on the wire, large once decompressed.
+constexpr unsigned char kGzippedExes[] = {
+    0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xed, 0xc1, 0x31, 0x01,
+    0x00, 0x00, 0x00, 0xc2, 0xa0, 0xda, 0x8b, 0x6f, 0x0a, 0x3f, 0xa0, 0x00, 0x00, 0x00,
+    0x00, 0x80, 0xb7, 0x01, 0x26, 0xf0, 0xdb, 0x00, 0x88, 0x13, 0x00, 0x00};
+
 // Answers the n-th request with the n-th response, and a 500 after the last.
 LocalHttpServer::Handler in_turn(std::vector<std::optional<std::string>> responses) {
   auto next = std::make_shared<std::size_t>(0);
@@ -126,6 +142,10 @@ TEST_F(RefreshAddressCopyTest, KeepsTheLastGoodCopyOnAnyFailure) {
        .answer = http_response(200, {}, oversize, /*with_length=*/false),
        .limits = {.max_bytes = 1000},
        .error = "more than 1000 bytes from "},
+      {.name = "oversize once decompressed",
+       .answer = http_response(200, {"Content-Encoding: gzip"}, bytes_of(kGzippedExes)),
+       .limits = {.max_bytes = 1000},
+       .error = "more than 1000 bytes from "},
       {.name = "redirect to a file",
        .answer = http_response(302, {"Location: file:///etc/passwd"}),
        .error = "a redirect to other than http or https from "},
@@ -197,12 +217,8 @@ TEST_F(RefreshAddressCopyTest, FollowsAtMostFiveRedirects) {
 }
 
 TEST_F(RefreshAddressCopyTest, AcceptsACompressedTransfer) {
-  constexpr unsigned char kGzipped[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03,
-                                        0x73, 0x72, 0x75, 0xf7, 0xf4, 0xb3, 0x0a, 0x73, 0x76, 0xf4,
-                                        0x71, 0xf5, 0x73, 0x71, 0x0c, 0xe2, 0xe5, 0x02, 0x52, 0xc8,
-                                        0x5c, 0x00, 0xf2, 0xa1, 0x59, 0x98, 0x20, 0x00, 0x00, 0x00};
-  const std::string gzipped(std::begin(kGzipped), std::end(kGzipped));
-  LocalHttpServer server(in_turn({http_response(200, {"Content-Encoding: gzip"}, gzipped)}));
+  LocalHttpServer server(
+      in_turn({http_response(200, {"Content-Encoding: gzip"}, bytes_of(kGzippedCalendar))}));
   const auto address = server.address("/private-1a2b/basic.ics");
   EXPECT_EQ(refresh_address_copy(address, folder()), FetchResult::Fetched);
   EXPECT_EQ(copy_text(address), kGoodCalendar);
