@@ -8,6 +8,7 @@
 #include "refresh_lock.h"
 
 namespace glimra {
+
 std::expected<FetchResult, std::string> refresh_address_copy(
     std::string_view address, const std::filesystem::path& cache_folder,
     const FetchLimits& limits) {
