@@ -310,6 +310,32 @@ std::expected<CalendarSettings, std::string> parse_calendar_settings(std::string
   return read_settings(*root);
 }
 
+std::string encode_calendar_settings(const CalendarSettings& settings) {
+  nlohmann::ordered_json calendars = nlohmann::ordered_json::array();
+  for (const CalendarEntry& entry : settings.calendars) {
+    nlohmann::ordered_json item = nlohmann::ordered_json::object();
+    if (entry.path) item["path"] = *entry.path;
+    if (entry.url) item["url"] = *entry.url;
+    if (entry.name) item["name"] = *entry.name;
+    if (!entry.me.empty()) item["me"] = entry.me;
+    calendars.push_back(std::move(item));
+  }
+  nlohmann::ordered_json document = nlohmann::ordered_json::object();
+  document["calendars"] = std::move(calendars);
+  document["allDayEvents"] = settings.all_day_events;
+  document["refreshMinutes"] = settings.refresh_minutes;
+  return to_pretty_json_text(document) + '\n';
+}
+
+std::string redact_calendar_address(std::string_view address) {
+  const bool webcal = starts_with_any_case(address, "webcal://");
+  const std::size_t scheme_end = address.find("://");
+  const std::string scheme =
+      webcal || scheme_end == std::string_view::npos ? "https" : std::string{address.substr(0, scheme_end)};
+  if (scheme_end == std::string_view::npos) return "https://\u2026";
+  return fmt::format("{}://{}/\u2026", scheme, address_host(address));
+}
+
 std::filesystem::path calendar_settings_path(const std::filesystem::path& settings_path) {
   return settings_path.parent_path() / "calendars.json";
 }

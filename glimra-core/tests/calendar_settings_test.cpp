@@ -101,6 +101,45 @@ TEST(CalendarSettings, EveryFaultNamesItsLine) {
   }
 }
 
+TEST(CalendarSettings, WhatGlimraWritesReadsBackTheSame) {
+  const CalendarSettings settings{
+      .calendars = {CalendarEntry{.path = "~/.calendars/*"},
+                    CalendarEntry{.url = "webcal://h.example/x", .name = "Work",
+                                  .me = {"ana@example.com"}}},
+      .all_day_events = true,
+      .refresh_minutes = 60};
+  const std::string text = encode_calendar_settings(settings);
+  EXPECT_EQ(text, R"({
+  "calendars": [
+    {
+      "path": "~/.calendars/*"
+    },
+    {
+      "url": "webcal://h.example/x",
+      "name": "Work",
+      "me": [
+        "ana@example.com"
+      ]
+    }
+  ],
+  "allDayEvents": true,
+  "refreshMinutes": 60
+}
+)");
+  const auto read = parse_calendar_settings(text);
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(encode_calendar_settings(*read), text);
+}
+
+TEST(CalendarSettings, AnAddressIsShownAsItsSchemeAndHostAlone) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"webcal://calendar.example.com/private-1a2b/basic.ics", "https://calendar.example.com/\u2026"},
+      {"http://user:secret@host.example:8080/c?t=1", "http://host.example/\u2026"},
+      {"https://h.example", "https://h.example/\u2026"},
+  };
+  for (const auto& [address, shown] : cases) EXPECT_EQ(redact_calendar_address(address), shown);
+}
+
 TEST(CalendarSettings, ANestingBombIsRefusedWithoutRunningTheStackOut) {
   std::string text = "{\"calendars\": [";
   text += std::string(100000, '[') + std::string(100000, ']') + "]}";

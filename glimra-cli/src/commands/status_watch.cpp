@@ -102,6 +102,26 @@ std::optional<SteadyClock::time_point> earlier(std::optional<SteadyClock::time_p
   return std::min(*a, *b);
 }
 
+// calendars.json and every file and folder it names, so that an edit shows within a second.
+bool watch_calendar_files(Wakeup& sleeper, const std::filesystem::path& path,
+                          const Environment& environment) {
+  const std::filesystem::path calendars_file = calendar_settings_path(path);
+  sleeper.watch_file(calendars_file);
+  const auto settings = load_calendar_settings(calendars_file);
+  if (!settings || !*settings) return true;
+  for (const CalendarSource& source : resolve_calendar_sources(**settings, environment)) {
+    if (source.kind == CalendarKind::Address) continue;
+    sleeper.watch_file(source.location);
+    if (source.kind != CalendarKind::Folder) continue;
+    // A sync renames items over the ones it changes: each item is watched by name.
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(source.location, error)) {
+      if (item.path().extension() == ".ics") sleeper.watch_file(item.path());
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::expected<void, std::string> watch_status(const std::filesystem::path& path,
@@ -126,9 +146,13 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
   // The calendar worker may outlive the watch, so it shares the zone and keeps its own copy of
   // the environment.
   const auto zone = std::make_shared<std::atomic<const TimeZone*>>(choose_time_zone(tz));
-  EventFetcher fetcher([zone, environment, nudge = sleeper.notifier()](
+  const CalendarLookup lookup{.settings_path = path,
+                              .environment = environment,
+                              .refresh = AddressRefresh::BeforeReading};
+  const bool calendars_watched = watch_calendar_files(sleeper, path, environment);
+  EventFetcher fetcher([zone, lookup, nudge = sleeper.notifier()](
                            std::promise<std::vector<CalendarEvent>> channel) {
-    run_event_worker(std::move(channel), zone->load(), environment);
+    run_event_worker(std::move(channel), zone->load(), lookup);
     nudge();
   });
   std::vector<CalendarEvent> events;
@@ -175,6 +199,8 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
     }
     const SteadyClock::time_point tick = SteadyClock::now();
     const bool look = woken.file_changed || (next_look && tick >= *next_look);
+    // A calendar file may have changed: the reader's kept answer tells whether one did.
+    if (woken.file_changed && calendars_watched) fetcher.make_due();
     if (woken.refresh) {
       // Read the file even when it looks the same: the user asked for it.
       reloader = SettingsReloader(path);

@@ -59,7 +59,7 @@ bool life_is_unconfigured(const InteractiveState& state) {
 
 ScreenRequest choose_progress_source(const InteractiveState& state) {
   const std::string* key = selected_key(state);
-  if (!key || key->starts_with(kEventRowKeyPrefix)) return request::Stay{};
+  if (!key || is_event_row_key(*key)) return request::Stay{};
   if (*key == to_text(Period::Life) && life_is_unconfigured(state)) return request::Stay{};
   Settings changed = state.settings;
   changed.macOS.statusItemSource = *key;
@@ -69,10 +69,8 @@ ScreenRequest choose_progress_source(const InteractiveState& state) {
 ScreenRequest open_current_event(const InteractiveState& state) {
   const std::string* key = selected_key(state);
   const CalendarEvent* event = state.current();
-  if (!key || !key->starts_with(kEventRowKeyPrefix) || !event || !event->editUrl) {
-    return request::Stay{};
-  }
-  return request::OpenPage{*event->editUrl};
+  if (!key || !is_event_row_key(*key) || !event || !event_page(*event)) return request::Stay{};
+  return request::OpenPage{*event_page(*event)};
 }
 
 // The screen in front turns the key into a request.
@@ -328,8 +326,11 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
       .reloader = SettingsReloader(state.path),
       // The worker may outlive the loop, so it keeps its own copy of the environment.
       .fetcher =
-          EventFetcher([zone, environment](std::promise<std::vector<CalendarEvent>> channel) {
-            run_event_worker(std::move(channel), zone, environment);
+          EventFetcher([zone, lookup = CalendarLookup{.settings_path = path,
+                                                      .environment = environment,
+                                                      .refresh = AddressRefresh::BeforeReading}](
+                           std::promise<std::vector<CalendarEvent>> channel) {
+            run_event_worker(std::move(channel), zone, lookup);
           }),
       .effects = MotionEffects(state.settings.tui.motion,
                                resolve_palette(state.settings.tui.theme, no_color)),

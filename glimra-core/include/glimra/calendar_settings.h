@@ -35,6 +35,10 @@ inline constexpr int kMaxRefreshMinutes = 1440;
 // The file's text. Faults read "line N: …"; the caller puts "calendars.json: " before them.
 std::expected<CalendarSettings, std::string> parse_calendar_settings(std::string_view text);
 
+// The file's text as glimra writes it when it adds or removes a calendar: two-space layout, the
+// keys of each calendar in the order path, url, name, me, one final line feed.
+std::string encode_calendar_settings(const CalendarSettings& settings);
+
 // calendars.json in the folder of the settings file, so that --config and GLIMRA_CONFIG move it.
 std::filesystem::path calendar_settings_path(const std::filesystem::path& settings_path);
 
@@ -52,6 +56,10 @@ struct CalendarSource {
 // only .ics ones), a folder is a vdir collection. Nothing matching is an empty list, not an error.
 std::vector<CalendarSource> resolve_calendar_entry(const CalendarEntry& entry,
                                                    const std::filesystem::path& home);
+
+// What may be shown of an address, which is a secret: "https://calendar.example.com/…", the
+// scheme and host alone (webcal read as https).
+std::string redact_calendar_address(std::string_view address);
 
 // "file", "folder" or "address": the words of listings and of the reader's answer.
 std::string_view calendar_kind_text(CalendarKind kind);
