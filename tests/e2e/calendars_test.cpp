@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line_fixture.h"
+#include "running_program.h"
 
 namespace glimra {
 namespace {
@@ -16,6 +17,7 @@ using testing::CommandLine;
 using testing::expect_run;
 using testing::ProgramRun;
 using testing::read_file;
+using testing::RunningProgram;
 using testing::run_program;
 using testing::write_file;
 using testing::write_script;
@@ -238,6 +240,38 @@ TEST_F(Calendars, AddAndRemoveEditTheFileAndNeverShowAnAddressWhole) {
   expect_run(copy({"calendars", "remove", "https://nowhere.example/secret"}), 1, "",
              "Error: calendars.json: line 1: syntax error while parsing value - unexpected '}'; "
              "expected '[', '{', or a literal (left as it is)\n");
+}
+
+std::string reading_with(const std::string& title) {
+  return R"({"calendars":[{"name":"Team","kind":"file","events":1,"error":null}],"events":[)"
+         R"({"calendar":"Team","title":")" + title + R"(","start":"2026-12-14T09:00:00+01:00",)"
+         R"("end":"2026-12-14T10:00:00+01:00","allDay":false,"free":false,"url":null,"key":"k",)"
+         R"("description":null,"location":null,"conference":null}]})";
+}
+
+// vdirsyncer and most editors replace a file by renaming a new one over it.
+TEST_F(Calendars, AWatchNoticesACalendarFileOrVdirItemReplacedByRename) {
+  std::filesystem::create_directories(home / "vdir");
+  write_file(home / "vdir/item.ics", "BEGIN:VCALENDAR\n");
+  write_file(calendars_file, R"({"calendars": [{"path": "~/team.ics"}, {"path": "~/vdir"}]})");
+  install_reader(reading_with("Standup"));
+  testing::Environment running = environment;
+  running["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
+  running["FAKETIME"] = "@2026-12-14 09:10:00";
+  RunningProgram watch({(bin / "glimra").string(), "status", "--format", "{event}", "--watch"},
+                       running);
+  // The first line may come before the calendars' events, which are read in the background.
+  auto first = watch.read_line();
+  if (first == "") first = watch.read_line();
+  EXPECT_EQ(first, "Standup");
+  int round = 0;
+  for (const auto& changed : {home / "team.ics", home / "vdir/item.ics"}) {
+    const std::string title = "Retro " + std::to_string(++round);
+    install_reader(reading_with(title));
+    write_file(folder / "replacement", "BEGIN:VCALENDAR\nX-ROUND:" + title + "\n");
+    std::filesystem::rename(folder / "replacement", changed);
+    EXPECT_EQ(watch.read_line(), title) << changed;
+  }
 }
 
 TEST_F(Calendars, WithoutCalendarsJsonTheReaderNeverRuns) {

@@ -47,7 +47,13 @@ std::string calendar_cache_key(const ReadingWindow& window, std::optional<std::s
                                const std::filesystem::path& cache_folder) {
   std::string key = fmt::format("{} {} ", format_rfc3339(window.from), format_rfc3339(window.to));
   key += tz ? "TZ=" + std::string{*tz} : std::string{"TZ unset"};
-  key += " | " + calendars_file.string() + " " + identity_of(calendars_file, true);
+  return key + calendar_sources_identity(calendars_file, sources, cache_folder);
+}
+
+std::string calendar_sources_identity(const std::filesystem::path& calendars_file,
+                                      const std::vector<CalendarSource>& sources,
+                                      const std::filesystem::path& cache_folder) {
+  std::string key = " | " + calendars_file.string() + " " + identity_of(calendars_file, true);
   for (const CalendarSource& source : sources) {
     key += fmt::format(" | {} ", calendar_kind_text(source.kind));
     switch (source.kind) {

@@ -28,6 +28,11 @@ std::string calendar_cache_key(const ReadingWindow& window, std::optional<std::s
                                const std::vector<CalendarSource>& sources,
                                const std::filesystem::path& cache_folder);
 
+// The part of the key that the files make: calendars.json's and each source's identity.
+std::string calendar_sources_identity(const std::filesystem::path& calendars_file,
+                                      const std::vector<CalendarSource>& sources,
+                                      const std::filesystem::path& cache_folder);
+
 // Where the answer for one calendars.json is kept.
 std::filesystem::path calendar_cache_file(const std::filesystem::path& cache_folder,
                                           const std::filesystem::path& calendars_file);

@@ -73,6 +73,16 @@ std::vector<CalendarSource> resolve_calendar_sources(const CalendarSettings& set
   return sources;
 }
 
+std::string calendar_files_identity(const CalendarLookup& lookup) {
+  if (lookup.settings_path.empty()) return {};
+  const std::filesystem::path calendars_file = calendar_settings_path(lookup.settings_path);
+  const auto settings = load_calendar_settings(calendars_file);
+  std::vector<CalendarSource> sources;
+  if (settings && *settings) sources = resolve_calendar_sources(**settings, lookup.environment);
+  return calendar_sources_identity(calendars_file, sources,
+                                   glimra_cache_folder(lookup.environment).value_or(""));
+}
+
 std::vector<CalendarEvent> calendar_events(const ZonedTime& now, const CalendarLookup& lookup) {
   if (lookup.settings_path.empty()) return {};
   const std::filesystem::path calendars_file = calendar_settings_path(lookup.settings_path);

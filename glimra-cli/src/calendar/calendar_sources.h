@@ -41,6 +41,10 @@ struct CalendarLookup {
   std::filesystem::path own_program = own_program_path();
 };
 
+// What changes when calendars.json or a calendar file or folder it names changes: the view
+// looks at it twice a second and fetches again when it differs.
+std::string calendar_files_identity(const CalendarLookup& lookup);
+
 // The calendars' events around `now`; none when there is no calendars.json, it does not read,
 // or the reader is missing or fails (`glimra calendars` and `doctor` say why).
 std::vector<CalendarEvent> calendar_events(const ZonedTime& now, const CalendarLookup& lookup);

@@ -1,7 +1,9 @@
 #include "tui/interactive_view.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "calendar/calendar_sources.h"
 #include "calendar/event_source.h"
 #include "calendar/open_event.h"
 #include "glimra/check_in.h"
@@ -124,6 +126,10 @@ struct LoopParts {
   SteadyClock::time_point start;
   SteadyClock::time_point last_reload;
   SteadyClock::time_point last_frame;
+  // calendars.json and the calendars it names, looked at with the settings file: a change
+  // fetches at once rather than at the next five-minute fetch.
+  std::function<std::string()> calendar_identity = {};
+  std::string calendar_seen = {};
 };
 
 // Reload when due, the snapshot for now, the calendar's list when it has come, the next fetch
@@ -133,6 +139,11 @@ std::expected<ZonedTime, std::string> refresh(InteractiveState& state, LoopParts
   if (tick - loop.last_reload >= kReloadInterval) {
     apply_reload(state, loop.reloader.reload());
     loop.last_reload = tick;
+    if (loop.calendar_identity) {
+      std::string identity = loop.calendar_identity();
+      if (identity != loop.calendar_seen) loop.fetcher.make_due();
+      loop.calendar_seen = std::move(identity);
+    }
   }
 
   const ZonedTime now = local_now(loop.zone);
@@ -338,6 +349,9 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
       .last_reload = start,
       .last_frame = start,
   };
+  const CalendarLookup calendar_files{.settings_path = path, .environment = environment};
+  loop.calendar_identity = [calendar_files] { return calendar_files_identity(calendar_files); };
+  loop.calendar_seen = loop.calendar_identity();
   loop.fetcher.start_if_due(start);
 
   for (;;) {
