@@ -36,7 +36,7 @@ void refresh_addresses(const std::filesystem::path& reader, const std::filesyste
     (void)start_detached(command);
     return;
   }
-  (void)run_capturing_output(command, kCalendarToolLimits);
+  (void)run_capturing_output(command, kCalendarRefreshLimits);
 }
 
 }  // namespace

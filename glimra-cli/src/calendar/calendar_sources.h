@@ -14,11 +14,17 @@
 #include "calendar/calendar_reader.h"
 #include "glimra/calendar_settings.h"
 #include "system/environment.h"
+#include "system/process.h"
 
 namespace glimra {
 
 // The most of calendars.json that is read: it is written by hand and holds a few lines.
 inline constexpr std::uintmax_t kCalendarSettingsSizeLimit = 1024 * 1024;
+
+// A run that fetches addresses first: each fetch may take up to 30 s (glimra-fetch's own limit),
+// so the reader gets longer than a plain reading; its output is bounded as the tool's is.
+inline constexpr CaptureLimits kCalendarRefreshLimits{.time_limit = std::chrono::seconds{90},
+                                                      .output_limit = 1024 * 1024};
 
 // calendars.json read and checked; nothing when there is none. A fault reads
 // "calendars.json: line N: …".

@@ -172,7 +172,7 @@ std::expected<std::string, std::string> calendars_listing(const std::filesystem:
                                          kCalendarReaderName));
     }
     // Asked for by hand: the addresses are fetched first when their copies are stale.
-    auto answer = run_calendar_reader(*reader, file, day_of(moment), true, kCalendarToolLimits);
+    auto answer = run_calendar_reader(*reader, file, day_of(moment), true, kCalendarRefreshLimits);
     if (!answer) return std::unexpected(answer.error());
     auto read = parse_reader_output(*answer, moment.get_time_zone());
     if (!read) return std::unexpected(read.error());
