@@ -105,6 +105,14 @@ TEST_F(Calendars, StatusShowsTheBusyEventBeforeTheFreeOneAndNeverAnAllDayOne) {
   }
 }
 
+TEST_F(Calendars, AllDayEventsShowWhenCalendarsJsonAsksForThem) {
+  write_file(calendars_file, R"({"calendars": [{"path": "~/team.ics"}], "allDayEvents": true})");
+  expect_run(copy({"status", "--format", "{event}", "--at", "2026-12-14T13:00"}), 0, "Holiday\n");
+  // A busy event still comes first; the all-day one is busy too, and ends later.
+  expect_run(copy({"status", "--format", "{event}", "--at", "2026-12-14T09:15"}), 0,
+             "Stand [2Jup\n");
+}
+
 TEST_F(Calendars, StatusJsonNamesNoToolIdForACalendarsEvent) {
   const ProgramRun run = copy({"status", "--json", "--at", "2026-12-14T09:15"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
