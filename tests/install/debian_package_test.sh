@@ -74,7 +74,8 @@ while read -r library; do
     continue
   fi
   needs+=("$owner")
-done < <(ldd "$root/usr/bin/glimra" | awk '$2 == "=>" { print $3 }')
+done < <(ldd "$root/usr/bin/glimra" "$root/usr/libexec/glimra/glimra-calendar-reader" |
+  awk '$2 == "=>" { print $3 }' | sort -u)
 for need in "${needs[@]}"; do
   [[ " ${declared[*]} " == *" $need "* ]] || fail "the package does not depend on $need"
 done
@@ -89,7 +90,10 @@ expected:
 $expected"
 grep -q '^-rwxr-xr-x root/root .* \./usr/bin/glimra$' <<<"$listing" ||
   fail "the program is not an executable of root: $(grep usr/bin/glimra <<<"$listing")"
-if grep -v '/$' <<<"$listing" | grep -v usr/bin/glimra | grep -qv '^-rw-r--r-- root/root'; then
+grep -q '^-rwxr-xr-x root/root .* \./usr/libexec/glimra/glimra-calendar-reader$' <<<"$listing" ||
+  fail "the calendar reader is not an executable of root: $(grep libexec <<<"$listing")"
+if grep -v '/$' <<<"$listing" | grep -v -e usr/bin/glimra -e usr/libexec/glimra/ |
+  grep -qv '^-rw-r--r-- root/root'; then
   fail "data files are not plain files of root readable by all"
 fi
 

@@ -4,7 +4,8 @@
 # Every file a user gets, below the root of the installation.
 installed_files() {
   local man_page=$1
-  printf '%s\n' usr/bin/glimra usr/share/doc/glimra/copyright usr/share/doc/glimra/changelog.gz \
+  printf '%s\n' usr/bin/glimra usr/libexec/glimra/glimra-calendar-reader \
+    usr/share/doc/glimra/copyright usr/share/doc/glimra/changelog.gz \
     usr/share/bash-completion/completions/glimra \
     usr/share/fish/vendor_completions.d/glimra.fish usr/share/zsh/vendor-completions/_glimra
   [[ $man_page == with-man-page ]] && echo usr/share/man/man1/glimra.1.gz
