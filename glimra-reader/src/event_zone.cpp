@@ -1,0 +1,87 @@
+#include "event_zone.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "windows_zone_names.h"
+
+namespace glimra {
+namespace {
+
+// The earliest and latest years whose wall times go through libical's zones: its arithmetic
+// stays within them, and glimra's instants reach no further.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+
+bool yearly_rules_only(icalcomponent* vtimezone) {
+  for (icalcomponent* part = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
+       part != nullptr; part = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+    for (icalproperty* rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+         rule != nullptr; rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+      if (icalproperty_get_rrule(rule).freq != ICAL_YEARLY_RECURRENCE) return false;
+    }
+    // libical unfolds a zone from its first DTSTART on, year by year.
+    icalproperty* start = icalcomponent_get_first_property(part, ICAL_DTSTART_PROPERTY);
+    if (start != nullptr && icalproperty_get_dtstart(start).year < 1600) return false;
+    if (icalcomponent_count_properties(part, ICAL_RDATE_PROPERTY) > 1000) return false;
+  }
+  return true;
+}
+
+icaltimezone* own_timezone(icalcomponent* calendar, const char* tzid) {
+  for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+       zone != nullptr;
+       zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+    icalproperty* id = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+    const char* name = id == nullptr ? nullptr : icalproperty_get_tzid(id);
+    if (name == nullptr || std::strcmp(name, tzid) != 0) continue;
+    if (!yearly_rules_only(zone)) return nullptr;
+    return icalcomponent_get_timezone(calendar, tzid);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+date::sys_seconds EventZone::to_instant(date::local_seconds wall) const {
+  if (zone_ != nullptr) return zone_->to_sys(wall, date::choose::earliest);
+  const date::local_days day = date::floor<date::days>(wall);
+  const date::year_month_day ymd{day};
+  const date::hh_mm_ss time{wall - day};
+  icaltimetype tt = icaltime_null_time();
+  tt.year = static_cast<int>(ymd.year());
+  tt.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  tt.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  tt.hour = static_cast<int>(time.hours().count());
+  tt.minute = static_cast<int>(time.minutes().count());
+  tt.second = static_cast<int>(time.seconds().count());
+  if (tt.year < kFirstYear || tt.year > kLastYear) {
+    return date::sys_seconds{wall.time_since_epoch()};
+  }
+  return date::sys_seconds{std::chrono::seconds{icaltime_as_timet_with_zone(tt, ical_zone_)}};
+}
+
+date::local_seconds EventZone::to_local(date::sys_seconds instant) const {
+  if (zone_ != nullptr) return zone_->to_local(instant);
+  const date::year_month_day ymd{date::floor<date::days>(instant)};
+  if (ymd.year() < date::year{kFirstYear} || ymd.year() > date::year{kLastYear}) {
+    return date::local_seconds{instant.time_since_epoch()};
+  }
+  const icaltimetype tt = icaltime_from_timet_with_zone(
+      static_cast<time_t>(instant.time_since_epoch().count()), 0, ical_zone_);
+  const date::local_days day{date::year{tt.year} / tt.month / tt.day};
+  return day + std::chrono::hours{tt.hour} + std::chrono::minutes{tt.minute} +
+         std::chrono::seconds{tt.second};
+}
+
+std::optional<EventZone> zone_named(icalcomponent* calendar, const char* tzid) {
+  if (tzid == nullptr || *tzid == '\0') return std::nullopt;
+  if (icaltimezone* own = own_timezone(calendar, tzid)) return EventZone{own};
+  if (const TimeZone* zone = find_time_zone(tzid)) return EventZone{zone};
+  if (const auto iana = iana_zone_of_windows_name(tzid)) {
+    if (const TimeZone* zone = find_time_zone(*iana)) return EventZone{zone};
+  }
+  return std::nullopt;
+}
+
+}  // namespace glimra
