@@ -43,18 +43,26 @@ icaltimezone* own_timezone(icalcomponent* calendar, const char* tzid) {
 
 }  // namespace
 
-date::sys_seconds EventZone::to_instant(date::local_seconds wall) const {
-  if (zone_ != nullptr) return zone_->to_sys(wall, date::choose::earliest);
+icaltimetype floating_time(date::local_seconds wall, bool is_date) {
   const date::local_days day = date::floor<date::days>(wall);
   const date::year_month_day ymd{day};
   const date::hh_mm_ss time{wall - day};
-  icaltimetype tt = icaltime_null_time();
-  tt.year = static_cast<int>(ymd.year());
-  tt.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-  tt.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-  tt.hour = static_cast<int>(time.hours().count());
-  tt.minute = static_cast<int>(time.minutes().count());
-  tt.second = static_cast<int>(time.seconds().count());
+  icaltimetype result = icaltime_null_time();
+  result.year = static_cast<int>(ymd.year());
+  result.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  result.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  result.is_date = is_date ? 1 : 0;
+  if (!is_date) {
+    result.hour = static_cast<int>(time.hours().count());
+    result.minute = static_cast<int>(time.minutes().count());
+    result.second = static_cast<int>(time.seconds().count());
+  }
+  return result;
+}
+
+date::sys_seconds EventZone::to_instant(date::local_seconds wall) const {
+  if (zone_ != nullptr) return zone_->to_sys(wall, date::choose::earliest);
+  const icaltimetype tt = floating_time(wall, false);
   if (tt.year < kFirstYear || tt.year > kLastYear) {
     return date::sys_seconds{wall.time_since_epoch()};
   }

@@ -26,6 +26,9 @@ class EventZone {
   icaltimezone* ical_zone_ = nullptr;
 };
 
+// A wall time as libical's time without a zone (a date alone when `is_date`).
+icaltimetype floating_time(date::local_seconds wall, bool is_date);
+
 // The zone a TZID names: the calendar's own VTIMEZONE of that name, else the IANA zone of that
 // name, else the zone of Outlook's Windows name; nothing when none of them is. A VTIMEZONE with
 // rules that would take long to unfold (anything but yearly) counts as absent.

@@ -67,23 +67,6 @@ std::optional<date::local_seconds> wall_of(const icaltimetype& time) {
          seconds{std::min(time.second, 59)};
 }
 
-icaltimetype floating_time(date::local_seconds wall, bool is_date) {
-  const date::local_days day = date::floor<days>(wall);
-  const date::year_month_day ymd{day};
-  const date::hh_mm_ss time{wall - day};
-  icaltimetype result = icaltime_null_time();
-  result.year = static_cast<int>(ymd.year());
-  result.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-  result.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-  result.is_date = is_date ? 1 : 0;
-  if (!is_date) {
-    result.hour = static_cast<int>(time.hours().count());
-    result.minute = static_cast<int>(time.minutes().count());
-    result.second = static_cast<int>(time.seconds().count());
-  }
-  return result;
-}
-
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
