@@ -1,6 +1,5 @@
 #include "event_zone.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "windows_zone_names.h"
@@ -26,19 +25,6 @@ bool yearly_rules_only(icalcomponent* vtimezone) {
     if (icalcomponent_count_properties(part, ICAL_RDATE_PROPERTY) > 1000) return false;
   }
   return true;
-}
-
-icaltimezone* own_timezone(icalcomponent* calendar, const char* tzid) {
-  for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
-       zone != nullptr;
-       zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-    icalproperty* id = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
-    const char* name = id == nullptr ? nullptr : icalproperty_get_tzid(id);
-    if (name == nullptr || std::strcmp(name, tzid) != 0) continue;
-    if (!yearly_rules_only(zone)) return nullptr;
-    return icalcomponent_get_timezone(calendar, tzid);
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -82,14 +68,36 @@ date::local_seconds EventZone::to_local(date::sys_seconds instant) const {
          std::chrono::seconds{tt.second};
 }
 
-std::optional<EventZone> zone_named(icalcomponent* calendar, const char* tzid) {
-  if (tzid == nullptr || *tzid == '\0') return std::nullopt;
-  if (icaltimezone* own = own_timezone(calendar, tzid)) return EventZone{own};
-  if (const TimeZone* zone = find_time_zone(tzid)) return EventZone{zone};
-  if (const auto iana = iana_zone_of_windows_name(tzid)) {
-    if (const TimeZone* zone = find_time_zone(*iana)) return EventZone{zone};
+ZoneNames::ZoneNames(icalcomponent* calendar) : calendar_(calendar) {
+  for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+       zone != nullptr;
+       zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+    icalproperty* id = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+    const char* name = id == nullptr ? nullptr : icalproperty_get_tzid(id);
+    if (name != nullptr) own_zones_.try_emplace(name, zone);
   }
-  return std::nullopt;
+}
+
+std::optional<EventZone> ZoneNames::find(const char* tzid) {
+  if (tzid == nullptr || *tzid == '\0') return std::nullopt;
+  if (const auto known = found_.find(std::string_view{tzid}); known != found_.end()) {
+    return known->second;
+  }
+  std::optional<EventZone> zone;
+  const auto own = own_zones_.find(std::string_view{tzid});
+  if (own != own_zones_.end() && yearly_rules_only(own->second)) {
+    if (icaltimezone* own_zone = icalcomponent_get_timezone(calendar_, tzid)) zone = EventZone{own_zone};
+  }
+  if (!zone) {
+    if (const TimeZone* named = find_time_zone(tzid)) zone = EventZone{named};
+  }
+  if (!zone) {
+    if (const auto iana = iana_zone_of_windows_name(tzid)) {
+      if (const TimeZone* named = find_time_zone(*iana)) zone = EventZone{named};
+    }
+  }
+  found_.emplace(tzid, zone);
+  return zone;
 }
 
 }  // namespace glimra

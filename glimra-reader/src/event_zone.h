@@ -3,7 +3,9 @@
 // The zone an event's times are written in: one of glimra's own zones (the user's, UTC, or one
 // named by IANA or Windows name) or the VTIMEZONE the calendar carries.
 
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <libical/ical.h>
@@ -29,9 +31,20 @@ class EventZone {
 // A wall time as libical's time without a zone (a date alone when `is_date`).
 icaltimetype floating_time(date::local_seconds wall, bool is_date);
 
-// The zone a TZID names: the calendar's own VTIMEZONE of that name, else the IANA zone of that
-// name, else the zone of Outlook's Windows name; nothing when none of them is. A VTIMEZONE with
-// rules that would take long to unfold (anything but yearly) counts as absent.
-std::optional<EventZone> zone_named(icalcomponent* calendar, const char* tzid);
+// The zones a calendar's TZIDs name, each worked out once: the calendar's own VTIMEZONE of that
+// name, else the IANA zone of that name, else the zone of Outlook's Windows name. A VTIMEZONE
+// with rules that would take long to unfold (anything but yearly) counts as absent.
+class ZoneNames {
+ public:
+  explicit ZoneNames(icalcomponent* calendar);
+
+  // Nothing when the name is none of those.
+  std::optional<EventZone> find(const char* tzid);
+
+ private:
+  icalcomponent* calendar_;
+  std::map<std::string, icalcomponent*, std::less<>> own_zones_;
+  std::map<std::string, std::optional<EventZone>, std::less<>> found_;
+};
 
 }  // namespace glimra

@@ -34,8 +34,8 @@ const date::sys_seconds kEarliest{date::sys_days{date::year{1} / 1 / 1}};
 const date::sys_seconds kLatest{date::sys_days{date::year{9999} / 12 / 31}};
 // A length beyond this is cut to it (a DURATION of four billion weeks).
 constexpr days kLongestLength{366 * 200};
-// How many instances a single rule may produce: three days of a rule repeating every second,
-// the window and a day on either side.
+// How many instances a single rule may produce: more than a day's worth of a rule repeating
+// every second.
 constexpr int kMaxRuleSteps = 300'000;
 
 // An event's length: whole days counted on the wall clock of the event's zone (a day across a
@@ -121,7 +121,7 @@ bool is_free(icalcomponent* event) {
 class EventReader {
  public:
   EventReader(icalcomponent* calendar, const IcsReadOptions& options, int& steps_left)
-      : calendar_(calendar), options_(options), steps_left_(steps_left) {}
+      : zone_names_(calendar), options_(options), steps_left_(steps_left) {}
 
   void read_series(const std::string& uid, icalcomponent* master,
                    const std::vector<icalcomponent*>& overrides,
@@ -160,7 +160,7 @@ class EventReader {
  private:
   // A property's time with its own zone: a date or floating time is in the user's zone, a UTC
   // time in UTC, a TZID names its zone (one that names none is read as the user's).
-  std::optional<WrittenTime> written_time(icalproperty* property, const icaltimetype& time) const {
+  std::optional<WrittenTime> written_time(icalproperty* property, const icaltimetype& time) {
     if (property == nullptr || icaltime_is_null_time(time)) return std::nullopt;
     const std::optional<date::local_seconds> wall = wall_of(time);
     if (!wall) return std::nullopt;
@@ -169,14 +169,14 @@ class EventReader {
       zone = EventZone{&TimeZone::utc()};
     } else if (!time.is_date) {
       icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-      if (tzid != nullptr) zone = zone_named(calendar_, icalparameter_get_tzid(tzid)).value_or(zone);
+      if (tzid != nullptr) zone = zone_names_.find(icalparameter_get_tzid(tzid)).value_or(zone);
     }
     const date::sys_seconds instant = zone.to_instant(*wall);
     if (instant < kEarliest || instant > kLatest) return std::nullopt;
     return WrittenTime{.instant = instant, .wall = *wall, .zone = zone, .is_date = time.is_date != 0};
   }
 
-  std::optional<WrittenTime> start_of(icalcomponent* event) const {
+  std::optional<WrittenTime> start_of(icalcomponent* event) {
     icalproperty* start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
     return start == nullptr ? std::nullopt : written_time(start, icalproperty_get_dtstart(start));
   }
@@ -186,7 +186,7 @@ class EventReader {
   }
 
   // What DTEND or DURATION says; nothing when the event has neither.
-  std::optional<Length> length_of(icalcomponent* event, const WrittenTime& start) const {
+  std::optional<Length> length_of(icalcomponent* event, const WrittenTime& start) {
     if (icalproperty* end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
       const auto written = written_time(end, icalproperty_get_dtend(end));
       if (!written) return std::nullopt;
@@ -218,7 +218,7 @@ class EventReader {
     return std::min(end + length.exact, kLatest);
   }
 
-  std::set<date::sys_seconds> excluded_starts(icalcomponent* master) const {
+  std::set<date::sys_seconds> excluded_starts(icalcomponent* master) {
     std::set<date::sys_seconds> excluded;
     for (icalproperty* property = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY);
          property != nullptr;
@@ -271,6 +271,38 @@ class EventReader {
   // the event's zone (a weekly 09:00 stays at 09:00 across a change to summer time); libical is
   // given floating times only, so that it converts no zone itself, and an UNTIL in UTC is
   // brought onto that wall clock first.
+  // Where a rule can start walking: its instances repeat with a fixed period in the units of
+  // its frequency, so a rule of days or shorter periods, or of weeks, starts as many whole
+  // periods later as fit before the window, instead of walking through years of instances
+  // (or, for one that repeats every second, through hundreds of millions of them). Months
+  // and years differ in length and are walked; with COUNT every instance counts.
+  static date::local_seconds rule_start(const icalrecurrencetype& rule, date::local_seconds start,
+                                        date::local_seconds earliest) {
+    if (rule.count > 0 || earliest <= start) return start;
+    seconds unit{0};
+    switch (rule.freq) {
+      case ICAL_SECONDLY_RECURRENCE:
+        unit = seconds{1};
+        break;
+      case ICAL_MINUTELY_RECURRENCE:
+        unit = std::chrono::minutes{1};
+        break;
+      case ICAL_HOURLY_RECURRENCE:
+        unit = std::chrono::hours{1};
+        break;
+      case ICAL_DAILY_RECURRENCE:
+        unit = days{1};
+        break;
+      case ICAL_WEEKLY_RECURRENCE:
+        unit = date::weeks{1};
+        break;
+      default:
+        return start;
+    }
+    const seconds period = unit * std::max<short>(rule.interval, 1);
+    return start + (earliest - start) / period * period;
+  }
+
   void expand_rule(icalrecurrencetype rule, const WrittenTime& start, const Length& length,
                    std::map<date::sys_seconds, std::optional<date::sys_seconds>>& starts) {
     if (rule.freq == ICAL_NO_RECURRENCE) return;
@@ -285,24 +317,17 @@ class EventReader {
       }
       rule.until = floating_time(wall, start.is_date);
     }
-    OwnedIterator iterator{icalrecur_iterator_new(rule, floating_time(start.wall, start.is_date))};
-    if (!iterator) return;
     const date::sys_seconds window_start =
         std::max(date::sys_seconds{date::floor<seconds>(options_.from)}, kEarliest);
     const date::sys_seconds window_end =
         std::min(date::sys_seconds{date::ceil<seconds>(options_.to)}, kLatest);
     // The longest an instance can last: a day of the wall clock is at most 25 hours.
     const seconds longest = length.nominal.count() * seconds{std::chrono::hours{25}} + length.exact;
-    // A rule that repeats within the day starts just before the window: its instances before it
-    // are too many to walk through. libical cannot do this for a rule with COUNT.
-    const bool within_day = rule.freq == ICAL_SECONDLY_RECURRENCE ||
-                            rule.freq == ICAL_MINUTELY_RECURRENCE ||
-                            rule.freq == ICAL_HOURLY_RECURRENCE;
     const date::local_seconds earliest_wall =
         start.zone.to_local(window_start) - longest - std::chrono::hours{3};
-    if (within_day && rule.count == 0 && earliest_wall > start.wall) {
-      icalrecur_iterator_set_start(iterator.get(), floating_time(earliest_wall, start.is_date));
-    }
+    OwnedIterator iterator{icalrecur_iterator_new(
+        rule, floating_time(rule_start(rule, start.wall, earliest_wall), start.is_date))};
+    if (!iterator) return;
     // DTSTART is the first instance even off the rule, and then counts towards COUNT.
     int counted = 1;
     bool first = true;
@@ -364,7 +389,7 @@ class EventReader {
     });
   }
 
-  icalcomponent* calendar_;
+  ZoneNames zone_names_;
   const IcsReadOptions& options_;
   int& steps_left_;
 };

@@ -157,6 +157,16 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IcsFixture, ::testing::Values(
                 .expected = {"2026-12-15T09:00:00+00:00 2026-12-15T10:00:00+00:00 Kick-off",
                              "2026-12-21T09:00:00+00:00 2026-12-21T10:00:00+00:00 Kick-off",
                              "2026-12-28T09:00:00+00:00 2026-12-28T10:00:00+00:00 Kick-off"}},
+    // Series running for years, every other week and every third day: the window's instances
+    // keep the series' rhythm.
+    FixtureCase{.fixture = "long_running.ics", .zone = "Europe/Berlin",
+                .from = "2026-12-07T00:00:00+01:00", .to = "2026-12-21T00:00:00+01:00",
+                .expected = {"2026-12-09T09:00:00+01:00 2026-12-09T09:30:00+01:00 Every third day",
+                             "2026-12-12T09:00:00+01:00 2026-12-12T09:30:00+01:00 Every third day",
+                             "2026-12-14T10:00:00+01:00 2026-12-14T11:00:00+01:00 Fortnightly",
+                             "2026-12-15T09:00:00+01:00 2026-12-15T09:30:00+01:00 Every third day",
+                             "2026-12-18T09:00:00+01:00 2026-12-18T09:30:00+01:00 Every third day",
+                             "2026-12-18T10:00:00+01:00 2026-12-18T11:00:00+01:00 Fortnightly"}},
     // Every second since 2016, never ending: the window's three, found without walking ten years.
     FixtureCase{.fixture = "secondly.ics", .zone = "UTC",
                 .from = "2026-12-14T09:00:00Z", .to = "2026-12-14T09:00:03Z",
