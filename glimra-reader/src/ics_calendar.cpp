@@ -438,14 +438,11 @@ void quiet_libical() {
   (void)once;
 }
 
-}  // namespace
-
-std::expected<std::vector<CalendarOccurrence>, std::string> read_ics_text(
-    std::string_view text, const IcsReadOptions& options) {
+// `text` as libical reads it: up to its first NUL.
+std::expected<std::vector<CalendarOccurrence>, std::string> read_terminated_text(
+    const std::string& text, const IcsReadOptions& options) {
   quiet_libical();
-  if (text.size() > kMaxCalendarFileBytes) return std::unexpected("larger than 32 MiB");
-  const std::string terminated{text};
-  const OwnedComponent root{icalparser_parse_string(terminated.c_str())};
+  const OwnedComponent root{icalparser_parse_string(text.c_str())};
   std::vector<icalcomponent*> calendars;
   if (root && icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
     calendars.push_back(root.get());
@@ -466,6 +463,14 @@ std::expected<std::vector<CalendarOccurrence>, std::string> read_ics_text(
   return occurrences;
 }
 
+}  // namespace
+
+std::expected<std::vector<CalendarOccurrence>, std::string> read_ics_text(
+    std::string_view text, const IcsReadOptions& options) {
+  if (text.size() > kMaxCalendarFileBytes) return std::unexpected("larger than 32 MiB");
+  return read_terminated_text(std::string{text}, options);
+}
+
 std::expected<std::vector<CalendarOccurrence>, std::string> read_ics_file(
     const std::filesystem::path& path, const IcsReadOptions& options) {
   std::error_code error;
@@ -482,7 +487,7 @@ std::expected<std::vector<CalendarOccurrence>, std::string> read_ics_file(
     text.append(chunk, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxCalendarFileBytes) return std::unexpected("larger than 32 MiB");
   }
-  return read_ics_text(text, options);
+  return read_terminated_text(text, options);
 }
 
 }  // namespace glimra

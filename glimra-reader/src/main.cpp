@@ -1,6 +1,9 @@
 // glimra-calendar-reader: the occurrences of the calendars in calendars.json over a window, as
 // one line of JSON for glimra. See calendar_reading.h for the document.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,13 @@ std::filesystem::path home_folder() {
   return std::filesystem::path{*home};
 }
 
+void silence_standard_error() {
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  ::dup2(null, STDERR_FILENO);
+  ::close(null);
+}
+
 int fail_on_settings(const std::string& message) {
   std::cerr << "Error: calendars.json: " << message << '\n';
   return 1;
@@ -51,6 +61,10 @@ int main(int argc, char** argv) {
   if (file.bad()) return fail_on_settings("could not read it");
   const auto settings = parse_calendar_settings(text);
   if (!settings) return fail_on_settings(settings.error());
+
+  // libical writes a line to standard error for many a fault of a file it reads; what went wrong
+  // is in the document, and glimra keeps its terminal and bars clean.
+  silence_standard_error();
 
   const TimeZone* zone = choose_time_zone(variable("TZ"));
   const IcsReadOptions window{.zone = zone, .from = arguments->from, .to = arguments->to, .me = {}};

@@ -88,11 +88,13 @@ TEST_F(ReaderProgram, WritesInstantsInTheZoneOfTz) {
 }
 
 TEST_F(ReaderProgram, ReportsASourceThatDoesNotReadAndGoesOn) {
-  testing::write_file(home() / "calendars" / "work" / "broken.ics", "not a calendar\n");
+  // libical complains of this one on standard error, which glimra would show.
+  testing::write_file(home() / "calendars" / "work" / "broken.ics", "END:VEVENT\nnot a calendar\n");
   write_settings(R"({"calendars": [{"path": "~/calendars/work", "name": "Work"},
                                    {"url": "https://calendar.example.com/secret/basic.ics"}]})");
   const auto run = read("UTC", "2026-12-16T00:00:00Z", "2026-12-17T00:00:00Z");
   EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             R"({"calendars":[{"name":"Work","kind":"folder","events":1,)"
             R"("error":"broken.ics: not an iCalendar file"},)"
