@@ -460,6 +460,7 @@ std::expected<std::vector<CalendarOccurrence>, std::string> read_terminated_text
   std::ranges::stable_sort(occurrences, [](const CalendarOccurrence& a, const CalendarOccurrence& b) {
     return std::tie(a.start, a.title) < std::tie(b.start, b.title);
   });
+  if (occurrences.size() > kMaxOccurrences) occurrences.resize(kMaxOccurrences);
   return occurrences;
 }
 

@@ -203,6 +203,17 @@ TEST(IcsCalendar, ReadsTheTextsAndLinksOfAnEvent) {
   EXPECT_EQ(event.key, "details/2026-12-14T09:00:00+00:00");
 }
 
+TEST(IcsCalendar, ListsTheEarliestThousandOfAWindowTooFull) {
+  const auto ticks = read_ics_file(
+      kFixtures / "secondly.ics",
+      {.zone = &TimeZone::utc(), .from = at("2026-12-14T00:00:00Z"), .to = at("2026-12-15T00:00:00Z"),
+       .me = {}});
+  ASSERT_TRUE(ticks.has_value());
+  ASSERT_EQ(ticks->size(), kMaxOccurrences);
+  EXPECT_EQ(ticks->front().start, at("2026-12-14T00:00:00Z"));
+  EXPECT_EQ(ticks->back().start, at("2026-12-14T00:16:39Z"));
+}
+
 TEST(IcsCalendar, RefusesTextThatIsNotICalendar) {
   for (const std::string text : {"", "this is not a calendar\n", "BEGIN:VEVENT\nEND:VEVENT\n"}) {
     const auto read = read_ics_text(text, december_14_in_utc());

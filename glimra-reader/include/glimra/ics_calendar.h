@@ -45,7 +45,11 @@ inline constexpr std::size_t kMaxCalendarFileBytes = 32 * 1024 * 1024;
 // repeats every second and never ends is cut short instead of hanging the reader.
 inline constexpr int kMaxRecurrenceSteps = 2'000'000;
 
-// The occurrences that overlap the window, in the file's order of series; cancelled ones and
+// A file lists at most this many occurrences in a window, the earliest: no calendar has a
+// thousand events in a day, and a rule repeating every second would fill glimra's output.
+inline constexpr std::size_t kMaxOccurrences = 1000;
+
+// The occurrences that overlap the window, sorted by start, then title; cancelled ones and
 // ones a `me` address declined are left out. An error for text that is not iCalendar.
 std::expected<std::vector<CalendarOccurrence>, std::string> read_ics_text(
     std::string_view text, const IcsReadOptions& options);
