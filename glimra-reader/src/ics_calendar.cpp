@@ -11,6 +11,7 @@
 
 #include <libical/ical.h>
 
+#include "day_filter.h"
 #include "event_zone.h"
 #include "glimra/time_text.h"
 
@@ -36,7 +37,7 @@ const date::sys_seconds kLatest{date::sys_days{date::year{9999} / 12 / 31}};
 constexpr days kLongestLength{366 * 200};
 // How many instances a single rule may produce: more than a day's worth of a rule repeating
 // every second.
-constexpr int kMaxRuleSteps = 300'000;
+constexpr int kMaxRuleSteps = 100'000;
 
 // An event's length: whole days counted on the wall clock of the event's zone (a day across a
 // change to summer time is 23 hours), then exact seconds.
@@ -272,13 +273,14 @@ class EventReader {
   // given floating times only, so that it converts no zone itself, and an UNTIL in UTC is
   // brought onto that wall clock first.
   // Where a rule can start walking: its instances repeat with a fixed period in the units of
-  // its frequency, so a rule of days or shorter periods, or of weeks, starts as many whole
-  // periods later as fit before the window, instead of walking through years of instances
-  // (or, for one that repeats every second, through hundreds of millions of them). Months
-  // and years differ in length and are walked; with COUNT every instance counts.
-  static date::local_seconds rule_start(const icalrecurrencetype& rule, date::local_seconds start,
-                                        date::local_seconds earliest) {
-    if (rule.count > 0 || earliest <= start) return start;
+  // its frequency, so it starts as many whole periods later as fit before the window, instead
+  // of walking through years of instances (or, for one that repeats every second, through
+  // hundreds of millions of them). Months and years move by whole years, keeping the day of
+  // the month, except from February 29. With COUNT every instance counts.
+  static date::local_seconds rule_start(const icalrecurrencetype& rule, int count,
+                                        date::local_seconds start, date::local_seconds earliest) {
+    if (count > 0 || earliest <= start) return start;
+    const int interval = std::max<int>(rule.interval, 1);
     seconds unit{0};
     switch (rule.freq) {
       case ICAL_SECONDLY_RECURRENCE:
@@ -296,16 +298,36 @@ class EventReader {
       case ICAL_WEEKLY_RECURRENCE:
         unit = date::weeks{1};
         break;
+      case ICAL_MONTHLY_RECURRENCE:
+      case ICAL_YEARLY_RECURRENCE:
+        return start_whole_years_later(start, earliest, interval);
       default:
         return start;
     }
-    const seconds period = unit * std::max<short>(rule.interval, 1);
+    const seconds period = unit * interval;
     return start + (earliest - start) / period * period;
+  }
+
+  static date::local_seconds start_whole_years_later(date::local_seconds start,
+                                                     date::local_seconds earliest, int interval) {
+    const date::local_days start_day = date::floor<days>(start);
+    const date::year_month_day day{start_day};
+    if (day.month() == date::February && day.day() == date::day{29}) return start;
+    const int years_before =
+        (date::year_month_day{date::floor<days>(earliest)}.year() - day.year()).count() - 1;
+    const int years = years_before / interval * interval;
+    if (years <= 0) return start;
+    return date::local_days{day + date::years{years}} + (start - start_day);
   }
 
   void expand_rule(icalrecurrencetype rule, const WrittenTime& start, const Length& length,
                    std::map<date::sys_seconds, std::optional<date::sys_seconds>>& starts) {
-    if (rule.freq == ICAL_NO_RECURRENCE) return;
+    if (rule.freq == ICAL_NO_RECURRENCE || !names_possible_days(rule)) return;
+    // COUNT is counted here, DTSTART first even off the rule (libical leaves it out then), and
+    // only among the days the day filter lets through.
+    const int count = rule.count;
+    rule.count = 0;
+    const std::optional<DayFilter> day_filter = take_day_filter(rule);
     if (!icaltime_is_null_time(rule.until)) {
       const auto until = wall_of(rule.until);
       if (!until) return;
@@ -326,24 +348,20 @@ class EventReader {
     const date::local_seconds earliest_wall =
         start.zone.to_local(window_start) - longest - std::chrono::hours{3};
     OwnedIterator iterator{icalrecur_iterator_new(
-        rule, floating_time(rule_start(rule, start.wall, earliest_wall), start.is_date))};
+        rule, floating_time(rule_start(rule, count, start.wall, earliest_wall), start.is_date))};
     if (!iterator) return;
-    // DTSTART is the first instance even off the rule, and then counts towards COUNT.
     int counted = 1;
-    bool first = true;
-    bool start_off_rule = false;
     for (int steps = 0; steps < kMaxRuleSteps && steps_left_ > 0; ++steps, --steps_left_) {
       const icaltimetype next = icalrecur_iterator_next(iterator.get());
       if (icaltime_is_null_time(next)) break;
       const auto wall = wall_of(next);
       if (!wall) break;
-      if (first) start_off_rule = *wall != start.wall;
-      first = false;
       if (*wall == start.wall) continue;
-      if (rule.count > 0 && start_off_rule && counted >= rule.count) break;
-      ++counted;
       const date::sys_seconds instant = start.zone.to_instant(*wall);
       if (instant >= window_end) break;
+      if (day_filter && !day_filter->matches(date::year_month_day{date::floor<days>(*wall)})) continue;
+      if (count > 0 && counted >= count) break;
+      ++counted;
       if (instant + longest < window_start) continue;
       starts.emplace(instant, std::nullopt);
     }

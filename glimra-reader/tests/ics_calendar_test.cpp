@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IcsFixture, ::testing::Values(
                 .expected = {"2026-12-15T09:00:00+00:00 2026-12-15T10:00:00+00:00 Kick-off",
                              "2026-12-21T09:00:00+00:00 2026-12-21T10:00:00+00:00 Kick-off",
                              "2026-12-28T09:00:00+00:00 2026-12-28T10:00:00+00:00 Kick-off"}},
-    // Series running for years, every other week and every third day: the window's instances
-    // keep the series' rhythm.
+    // Series running for years, every other week, every third day, every fifth month and every
+    // third year: the window's instances keep the series' rhythm.
     FixtureCase{.fixture = "long_running.ics", .zone = "Europe/Berlin",
                 .from = "2026-12-07T00:00:00+01:00", .to = "2026-12-21T00:00:00+01:00",
                 .expected = {"2026-12-09T09:00:00+01:00 2026-12-09T09:30:00+01:00 Every third day",
@@ -167,6 +167,25 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IcsFixture, ::testing::Values(
                              "2026-12-15T09:00:00+01:00 2026-12-15T09:30:00+01:00 Every third day",
                              "2026-12-18T09:00:00+01:00 2026-12-18T09:30:00+01:00 Every third day",
                              "2026-12-18T10:00:00+01:00 2026-12-18T11:00:00+01:00 Fortnightly"}},
+    FixtureCase{.fixture = "long_running_months.ics", .zone = "UTC",
+                .from = "2026-07-01T00:00:00Z", .to = "2028-12-31T00:00:00Z",
+                .expected = {"2027-07-31T12:00:00+00:00 2027-07-31T13:00:00+00:00 Every fifth month on the 31st",
+                             "2027-12-31T12:00:00+00:00 2027-12-31T13:00:00+00:00 Every fifth month on the 31st",
+                             "2028-05-31T12:00:00+00:00 2028-05-31T13:00:00+00:00 Every fifth month on the 31st",
+                             "2028-06-15T00:00:00+00:00 2028-06-16T00:00:00+00:00 Every third year [all-day]",
+                             "2028-10-31T12:00:00+00:00 2028-10-31T13:00:00+00:00 Every fifth month on the 31st"}},
+    // Rules that pick days among seconds, minutes, hours and days: none that never matches
+    // hangs, and COUNT counts DTSTART (a Tuesday) and then only the days picked.
+    FixtureCase{.fixture = "day_filters.ics", .zone = "UTC",
+                .from = "2026-12-01T00:00:00Z", .to = "2026-12-15T00:00:00Z",
+                .expected = {"2026-12-01T17:00:00+00:00 2026-12-01T18:00:00+00:00 Course",
+                             "2026-12-02T17:00:00+00:00 2026-12-02T18:00:00+00:00 Course",
+                             "2026-12-07T09:00:00+00:00 2026-12-07T09:30:00+00:00 Office hour",
+                             "2026-12-07T10:00:00+00:00 2026-12-07T10:30:00+00:00 Office hour",
+                             "2026-12-07T17:00:00+00:00 2026-12-07T18:00:00+00:00 Course",
+                             "2026-12-09T17:00:00+00:00 2026-12-09T18:00:00+00:00 Course",
+                             "2026-12-14T09:00:00+00:00 2026-12-14T09:30:00+00:00 Office hour",
+                             "2026-12-14T10:00:00+00:00 2026-12-14T10:30:00+00:00 Office hour"}},
     // Every second since 2016, never ending: the window's three, found without walking ten years.
     FixtureCase{.fixture = "secondly.ics", .zone = "UTC",
                 .from = "2026-12-14T09:00:00Z", .to = "2026-12-14T09:00:03Z",

@@ -43,7 +43,7 @@ struct IcsReadOptions {
 inline constexpr std::size_t kMaxCalendarFileBytes = 32 * 1024 * 1024;
 // How many instances one file's rules may produce in all before expansion stops: a rule that
 // repeats every second and never ends is cut short instead of hanging the reader.
-inline constexpr int kMaxRecurrenceSteps = 2'000'000;
+inline constexpr int kMaxRecurrenceSteps = 500'000;
 
 // A file lists at most this many occurrences in a window, the earliest: no calendar has a
 // thousand events in a day, and a rule repeating every second would fill glimra's output.
