@@ -135,6 +135,15 @@ class EventReader {
     const Length master_length = master_start ? length_of(master, *master_start).value_or(
                                                     default_length(*master_start))
                                               : Length{};
+    // An override with RANGE=THISANDFUTURE changes its instance and every later one: they move
+    // by as much as it moved, last as long and read as it does.
+    struct LaterChange {
+      date::sys_seconds from;
+      seconds shift;
+      Length length;
+      icalcomponent* event;
+    };
+    std::vector<LaterChange> later_changes;
     for (icalcomponent* instance : overrides) {
       icalproperty* id = icalcomponent_get_first_property(instance, ICAL_RECURRENCEID_PROPERTY);
       const auto original = written_time(id, icalproperty_get_recurrenceid(id));
@@ -145,15 +154,34 @@ class EventReader {
           master_start ? master_length : default_length(*start));
       emit(instance, uid, original->instant, start->instant, end_of(*start, length), start->is_date,
            out);
+      icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
+      if (range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
+        const seconds shift = std::clamp(start->instant - original->instant,
+                                         -seconds{kLongestLength}, seconds{kLongestLength});
+        later_changes.push_back({original->instant, shift, length, instance});
+        shift_slack_ = std::max(shift_slack_, shift < seconds{0} ? -shift : shift);
+      }
     }
     if (!master_start) return;
+    std::ranges::sort(later_changes, {}, &LaterChange::from);
     const std::set<date::sys_seconds> excluded = excluded_starts(master);
-    for (const auto& [start, end] : instances_of(master, *master_start, master_length)) {
+    const auto instances = instances_of(master, *master_start, master_length);
+    shift_slack_ = seconds{0};
+    for (const auto& [start, end] : instances) {
       if (excluded.contains(start) || overridden.contains(start)) continue;
+      const auto after = std::ranges::upper_bound(later_changes, start, {}, &LaterChange::from);
       WrittenTime instance = *master_start;
-      instance.instant = start;
-      instance.wall = instance.zone.to_local(start);
-      emit(master, uid, start, start, end.value_or(end_of(instance, master_length)),
+      if (after == later_changes.begin()) {
+        instance.instant = start;
+        instance.wall = instance.zone.to_local(start);
+        emit(master, uid, start, start, end.value_or(end_of(instance, master_length)),
+             master_start->is_date, out);
+        continue;
+      }
+      const LaterChange& change = *std::prev(after);
+      instance.instant = std::clamp(start + change.shift, kEarliest, kLatest);
+      instance.wall = instance.zone.to_local(instance.instant);
+      emit(change.event, uid, start, instance.instant, end_of(instance, change.length),
            master_start->is_date, out);
     }
   }
@@ -340,9 +368,9 @@ class EventReader {
       rule.until = floating_time(wall, start.is_date);
     }
     const date::sys_seconds window_start =
-        std::max(date::sys_seconds{date::floor<seconds>(options_.from)}, kEarliest);
+        std::max(date::sys_seconds{date::floor<seconds>(options_.from)} - shift_slack_, kEarliest);
     const date::sys_seconds window_end =
-        std::min(date::sys_seconds{date::ceil<seconds>(options_.to)}, kLatest);
+        std::min(date::sys_seconds{date::ceil<seconds>(options_.to)} + shift_slack_, kLatest);
     // The longest an instance can last: a day of the wall clock is at most 25 hours.
     const seconds longest = length.nominal.count() * seconds{std::chrono::hours{25}} + length.exact;
     const date::local_seconds earliest_wall =
@@ -410,6 +438,9 @@ class EventReader {
   ZoneNames zone_names_;
   const IcsReadOptions& options_;
   int& steps_left_;
+  // How far a THISANDFUTURE change moves the series being expanded: its instances that far
+  // outside the window can move into it.
+  seconds shift_slack_{0};
 };
 
 struct Series {

@@ -88,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IcsFixture, ::testing::Values(
                 .from = "2026-12-19T00:00:00Z", .to = "2026-12-29T00:00:00Z",
                 .expected = {"2026-12-22T10:00:00+00:00 2026-12-22T11:00:00+00:00 Review (moved out)",
                              "2026-12-28T10:00:00+00:00 2026-12-28T11:00:00+00:00 Review"}},
+    // Moved from this instance on: the later ones move as far, last as long and read as it.
+    FixtureCase{.fixture = "this_and_future.ics", .zone = "UTC",
+                .from = "2026-12-07T00:00:00Z", .to = "2026-12-29T00:00:00Z",
+                .expected = {"2026-12-07T10:00:00+00:00 2026-12-07T11:00:00+00:00 Review",
+                             "2026-12-14T14:00:00+00:00 2026-12-14T14:30:00+00:00 Review (afternoons)",
+                             "2026-12-21T14:00:00+00:00 2026-12-21T14:30:00+00:00 Review (afternoons)",
+                             "2026-12-28T14:00:00+00:00 2026-12-28T14:30:00+00:00 Review (afternoons)"}},
+    // Moved a day back: the instance of the day after the window moves into it.
+    FixtureCase{.fixture = "this_and_future_earlier.ics", .zone = "UTC",
+                .from = "2026-12-20T00:00:00Z", .to = "2026-12-21T00:00:00Z",
+                .expected = {"2026-12-20T10:00:00+00:00 2026-12-20T11:00:00+00:00 Planning on Sundays"}},
     FixtureCase{.fixture = "cancelled.ics", .zone = "Europe/Berlin",
                 .from = "2026-12-14T00:00:00+01:00", .to = "2026-12-17T00:00:00+01:00",
                 .expected = {"2026-12-14T10:00:00+01:00 2026-12-14T10:30:00+01:00 Daily",
