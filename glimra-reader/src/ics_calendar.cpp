@@ -128,6 +128,7 @@ class EventReader {
                    const std::vector<icalcomponent*>& overrides,
                    std::vector<CalendarOccurrence>& out) {
     if (master != nullptr && is_cancelled(master)) return;
+    shift_slack_ = seconds{0};
     std::set<date::sys_seconds> overridden;
     const std::optional<WrittenTime> master_start =
         master == nullptr ? std::nullopt : start_of(master);
@@ -166,7 +167,6 @@ class EventReader {
     std::ranges::sort(later_changes, {}, &LaterChange::from);
     const std::set<date::sys_seconds> excluded = excluded_starts(master);
     const auto instances = instances_of(master, *master_start, master_length);
-    shift_slack_ = seconds{0};
     for (const auto& [start, end] : instances) {
       if (excluded.contains(start) || overridden.contains(start)) continue;
       const auto after = std::ranges::upper_bound(later_changes, start, {}, &LaterChange::from);
