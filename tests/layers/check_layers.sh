@@ -34,6 +34,7 @@ check_folder() {
 check_folder glimra-cli/src/term
 check_folder glimra-core glimra/
 check_folder glimra-reader glimra/
+check_folder glimra-fetch glimra/
 check_folder glimra-cli/src/system system/ glimra/
 check_folder glimra-cli/src/calendar calendar/ system/ glimra/
 check_folder glimra-cli/src/commands commands/ calendar/ system/ glimra/
@@ -52,6 +53,12 @@ done < <(grep -rHE '^#include "(glimra/(config_store|check_in|settings_reload)|c
 while IFS= read -r line; do
   fail "${line%%:*}: parses a timestamp: ${line#*:}"
 done < <(grep -rHE 'parse_rfc3339' glimra-cli/src/tui --include='*.h' --include='*.cpp')
+
+# libcurl stays out of glimra itself (a static program a bar starts every few seconds): only the
+# calendar reader fetches addresses.
+while IFS= read -r line; do
+  fail "${line%%:*}: ${line#*:} (only the calendar reader may use libcurl)"
+done < <(grep -rHE '^#include [<"]curl/' glimra-core glimra-cli --include='*.h' --include='*.cpp')
 
 if ((failures > 0)); then
   echo "$failures layer crossing(s)"
