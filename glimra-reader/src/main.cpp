@@ -14,7 +14,9 @@
 #include <span>
 #include <string>
 
+#include "address_reading.h"
 #include "calendar_reading.h"
+#include "glimra/address_fetch.h"
 #include "glimra/calendar_settings.h"
 #include "reader_arguments.h"
 
@@ -69,11 +71,17 @@ int main(int argc, char** argv) {
   const TimeZone* zone = choose_time_zone(variable("TZ"));
   const IcsReadOptions window{.zone = zone, .from = arguments->from, .to = arguments->to, .me = {}};
   const std::filesystem::path home = home_folder();
+  const std::filesystem::path cache_folder = address_cache_folder(
+      std::filesystem::path{std::string{variable("XDG_CACHE_HOME").value_or("")}}, home);
+  // With --refresh, an address's copy older than refreshMinutes is fetched again first.
+  const std::optional<std::chrono::minutes> refresh_after =
+      arguments->refresh ? std::optional{std::chrono::minutes{settings->refresh_minutes}}
+                         : std::nullopt;
   std::vector<SourceReading> readings;
   for (const CalendarEntry& entry : settings->calendars) {
     for (const CalendarSource& source : resolve_calendar_entry(entry, home)) {
       if (source.kind == CalendarKind::Address) {
-        readings.push_back(unread_source(source.name, source.kind, "not fetched yet"));
+        readings.push_back(read_address(source, window, cache_folder, refresh_after));
         continue;
       }
       readings.push_back(read_source(source, window));

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "local_http_server.h"
 #include "run_program.h"
 #include "temp_folder.h"
 
@@ -44,7 +48,9 @@ class ReaderProgram : public ::testing::Test {
     std::vector<std::string> argv{GLIMRA_READER_BINARY, "--calendars",
                                   (folder_ / "calendars.json").string(), "--from", from, "--to", to};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return testing::run_program(argv, {{"HOME", home().string()}, {"TZ", tz}});
+    return testing::run_program(argv, {{"HOME", home().string()},
+                                       {"TZ", tz},
+                                       {"XDG_CACHE_HOME", (folder_ / "cache").string()}});
   }
 
   testing::TempFolder folder_;
@@ -105,6 +111,51 @@ TEST_F(ReaderProgram, ReportsASourceThatDoesNotReadAndGoesOn) {
             R"("key":"weekly-exdate/2026-12-16T08:00:00+00:00","description":null,)"
             R"("location":null,"conference":null}]})"
             "\n");
+}
+
+TEST_F(ReaderProgram, ReadsAnAddressFromTheCopyItRefreshesWhenStale) {
+  std::atomic<bool> failing = false;
+  testing::LocalHttpServer server{[&](const testing::HttpRequest&) -> std::optional<std::string> {
+    if (failing) return testing::http_response(500);
+    return testing::http_response(200, {"ETag: \"v1\""}, testing::read_file(kFixtures / "floating.ics"));
+  }};
+  write_settings(R"({"calendars": [{"url": ")" + server.address("/secret-1a2b/basic.ics") +
+                 R"(", "name": "Remote"}], "refreshMinutes": 15})");
+  const std::string listed =
+      R"({"calendars":[{"name":"Remote","kind":"address","events":1,"error":null}],"events":[)"
+      R"({"calendar":"Remote","title":"Gym","start":"2026-12-14T09:00:00+01:00",)"
+      R"("end":"2026-12-14T10:00:00+01:00","allDay":false,"free":false,"url":null,)"
+      R"("key":"floating/2026-12-14T08:00:00+00:00","description":null,"location":null,)"
+      R"("conference":null}]})"
+      "\n";
+  const auto fetched = read("Europe/Berlin", "2026-12-14T00:00:00+01:00",
+                            "2026-12-15T00:00:00+01:00", {"--refresh"});
+  EXPECT_EQ(fetched.exit_code, 0) << fetched.err;
+  EXPECT_EQ(fetched.out, listed);
+  // The copy serves: without --refresh, and with it while the copy is fresh, nothing is asked.
+  failing = true;
+  for (const auto& extra : {std::vector<std::string>{}, std::vector<std::string>{"--refresh"}}) {
+    const auto again =
+        read("Europe/Berlin", "2026-12-14T00:00:00+01:00", "2026-12-15T00:00:00+01:00", extra);
+    EXPECT_EQ(again.out, listed);
+  }
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(ReaderProgram, SaysWhyAnAddressCouldNotBeFetchedWithoutItsSecret) {
+  testing::LocalHttpServer server{
+      [](const testing::HttpRequest&) { return testing::http_response(404); }};
+  write_settings(R"({"calendars": [{"url": ")" + server.address("/secret-1a2b/basic.ics") + R"("}]})");
+  const auto run =
+      read("UTC", "2026-12-14T00:00:00Z", "2026-12-15T00:00:00Z", {"--refresh"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const auto document = nlohmann::json::parse(run.out);
+  const auto& calendar = document.at("calendars").at(0);
+  EXPECT_EQ(calendar.at("kind"), "address");
+  ASSERT_TRUE(calendar.at("error").is_string());
+  const std::string error = calendar.at("error");
+  EXPECT_NE(error, "not fetched yet");
+  EXPECT_EQ(run.out.find("secret-1a2b"), std::string::npos) << run.out;
 }
 
 TEST_F(ReaderProgram, StopsOnCalendarsJsonThatDoesNotRead) {
