@@ -59,10 +59,11 @@ BENCH_DIR ?= build-bench
 bench: deps
 	@./bench/install-tools
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMRA_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS) --target glimra glimra-bench
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target glimra glimra-bench glimra-calendar-reader
 	./$(BENCH_DIR)/bench/glimra-bench
 	./bench/status-vs-date.sh ./$(BENCH_DIR)/glimra
 	./bench/idle-view.sh ./$(BENCH_DIR)/glimra
+	./bench/calendar-reader.sh ./$(BENCH_DIR)/glimra-calendar-reader
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

@@ -33,6 +33,7 @@ check_folder() {
 # The toolkit knows nothing of glimra: its files include each other by bare name only.
 check_folder glimra-cli/src/term
 check_folder glimra-core glimra/
+check_folder glimra-reader glimra/
 check_folder glimra-fetch glimra/
 check_folder glimra-cli/src/system system/ glimra/
 check_folder glimra-cli/src/calendar calendar/ system/ glimra/
