@@ -19,13 +19,18 @@ namespace {
 // A JSON value with the line it starts on. nlohmann's values forget where they came from, and a
 // hand-edited file's faults must name their line, so the text (already known to be JSON) is read
 // again into these.
+struct Member;
 struct Node {
   enum class Kind { Object, Array, String, Number, Literal };
   Kind kind = Kind::Literal;
   int line = 1;
   std::string token;  // String: decoded; Number and Literal: as written
-  std::vector<std::pair<std::string, Node>> members;
+  std::vector<Member> members;  // a pair would need Node complete here
   std::vector<Node> items;
+};
+struct Member {
+  std::string key;
+  Node value;
 };
 
 // calendars.json is four levels deep; anything much deeper is not one, and reading it must not
@@ -80,7 +85,7 @@ class NodeReader {
         auto item = value(depth + 1);
         if (!item) return item;
         if (node.kind == Node::Kind::Object) {
-          node.members.emplace_back(std::move(key), std::move(*item));
+          node.members.push_back(Member{std::move(key), std::move(*item)});
         } else {
           node.items.push_back(std::move(*item));
         }
