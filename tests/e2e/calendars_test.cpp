@@ -258,7 +258,7 @@ std::string reading_with(const std::string& title) {
 }
 
 // vdirsyncer and most editors replace a file by renaming a new one over it.
-TEST_F(Calendars, AWatchNoticesACalendarFileOrVdirItemReplacedByRename) {
+TEST_F(Calendars, AWatchNoticesACalendarFileOrVdirItemReplacedOrAddedByRename) {
   std::filesystem::create_directories(home / "vdir");
   write_file(home / "vdir/item.ics", "BEGIN:VCALENDAR\n");
   write_file(calendars_file, R"({"calendars": [{"path": "~/team.ics"}, {"path": "~/vdir"}]})");
@@ -273,7 +273,7 @@ TEST_F(Calendars, AWatchNoticesACalendarFileOrVdirItemReplacedByRename) {
   if (first == "") first = watch.read_line();
   EXPECT_EQ(first, "Standup");
   int round = 0;
-  for (const auto& changed : {home / "team.ics", home / "vdir/item.ics"}) {
+  for (const auto& changed : {home / "team.ics", home / "vdir/item.ics", home / "vdir/new.ics"}) {
     const std::string title = "Retro " + std::to_string(++round);
     install_reader(reading_with(title));
     write_file(folder / "replacement", "BEGIN:VCALENDAR\nX-ROUND:" + title + "\n");

@@ -107,21 +107,17 @@ std::optional<SteadyClock::time_point> earlier(std::optional<SteadyClock::time_p
 // again after a change, it adds what calendars.json names now and was not watched yet.
 void watch_calendar_files(Wakeup& sleeper, const std::filesystem::path& path,
                           const Environment& environment, std::set<std::filesystem::path>& watched) {
-  const auto watch = [&](const std::filesystem::path& file) {
-    if (watched.insert(file).second) sleeper.watch_file(file);
-  };
   const std::filesystem::path calendars_file = calendar_settings_path(path);
-  watch(calendars_file);
+  if (watched.insert(calendars_file).second) sleeper.watch_file(calendars_file);
   const auto settings = load_calendar_settings(calendars_file);
   if (!settings || !*settings) return;
   for (const CalendarSource& source : resolve_calendar_sources(**settings, environment)) {
-    if (source.kind == CalendarKind::Address) continue;
-    watch(source.location);
-    if (source.kind != CalendarKind::Folder) continue;
-    // A sync renames items over the ones it changes: each item is watched by name.
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(source.location, error)) {
-      if (item.path().extension() == ".ics") watch(item.path());
+    if (source.kind == CalendarKind::Address || !watched.insert(source.location).second) continue;
+    // A sync adds, renames and removes a folder's items: every entry of the folder counts.
+    if (source.kind == CalendarKind::Folder) {
+      sleeper.watch_folder_contents(source.location);
+    } else {
+      sleeper.watch_file(source.location);
     }
   }
 }
