@@ -59,10 +59,11 @@ BENCH_DIR ?= build-bench
 bench: deps
 	@./bench/install-tools
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMRA_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS) --target glimra glimra-bench
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target glimra glimra-bench glimra-calendar-reader
 	./$(BENCH_DIR)/bench/glimra-bench
 	./bench/status-vs-date.sh ./$(BENCH_DIR)/glimra
 	./bench/idle-view.sh ./$(BENCH_DIR)/glimra
+	./bench/calendar-reader.sh ./$(BENCH_DIR)/glimra-calendar-reader
 
 # The Windows program, cross-built with MinGW-w64: $(WINDOWS_DIR)/glimra.exe. Its tests run under
 # Wine (make test-windows); utf8proc and GoogleTest are built from Debian's sources. When the Linux

@@ -4,6 +4,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS glimra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The calendar reader is a helper that glimra runs, not a command of the user's.
+if(TARGET glimra-calendar-reader)
+  install(TARGETS glimra-calendar-reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glimra)
+endif()
 
 # Each shell looks for its completions in its own vendor folder, under its own file name.
 install(FILES ${PROJECT_SOURCE_DIR}/completions/glimra.bash
@@ -93,8 +97,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps names the packages of every shared library the program links (libc6, and
-# libstdc++6 and libgcc-s1 when the C++ runtime is not linked in) with their minimum versions.
+# dpkg-shlibdeps names the packages of every shared library the programs link (libc6, and
+# libstdc++6 and libgcc-s1 when the C++ runtime is not linked in; libical3 for the calendar
+# reader) with their minimum versions.
 # The zone files are read at run time, so tzdata is named by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS tzdata)

@@ -70,7 +70,7 @@ _glimra() {
   local prev=${COMP_WORDS[COMP_CWORD - 1]}
   COMPREPLY=()
 
-  [[ $prev == --at ]] && return
+  [[ $prev == --at || $prev == --name ]] && return
 
   if [[ $prev == --config ]]; then
     compopt -o filenames 2>/dev/null
@@ -95,7 +95,7 @@ _glimra() {
   case "${#command[@]} ${command[*]}" in
     "0 ")
       [[ $cur == -* ]] && options="--config --help -h --version -V"
-      mapfile -t COMPREPLY < <(compgen -W "status config doctor $options" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "status config calendars doctor $options" -- "$cur")
       ;;
     "1 status")
       mapfile -t COMPREPLY < <(compgen -W "--json --waybar --format --i3bar --watch --at \
@@ -120,6 +120,24 @@ _glimra() {
     "2 status --format" | "3 status --watch --format") ;;
     "3 status --format "*)
       mapfile -t COMPREPLY < <(compgen -W "--watch --at $options" -- "$cur")
+      ;;
+    # `calendars` lists; --json and --at TIME in either order; add takes a path or an address
+    # and then --name NAME, remove a path, an address or a name.
+    "1 calendars")
+      mapfile -t COMPREPLY < <(compgen -W "add remove --json --at $options" -- "$cur")
+      ;;
+    "2 calendars --json")
+      mapfile -t COMPREPLY < <(compgen -W "--at $options" -- "$cur")
+      ;;
+    "3 calendars --at "*)
+      mapfile -t COMPREPLY < <(compgen -W "--json $options" -- "$cur")
+      ;;
+    "2 calendars add" | "2 calendars remove")
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      ;;
+    "3 calendars add "*)
+      mapfile -t COMPREPLY < <(compgen -W "--name $options" -- "$cur")
       ;;
     "1 config")
       mapfile -t COMPREPLY < <(compgen -W "path show edit set $options" -- "$cur")

@@ -34,6 +34,18 @@ function __glimra_command_is
     end
 end
 
+# `calendars add PATH|URL` given: --name may follow.
+function __glimra_calendar_given
+    set -l command (__glimra_command)
+    test (count $command) -eq 3; and test "$command[1]" = calendars; and test "$command[2]" = add
+end
+
+# `calendars --at TIME` given: --json may follow.
+function __glimra_calendars_at_given
+    set -l command (__glimra_command)
+    test (count $command) -eq 3; and test "$command[1]" = calendars; and test "$command[2]" = --at
+end
+
 # True when the cursor is at the value of `config set KEY`; prints the key.
 function __glimra_config_set_key
     set -l command (__glimra_command)
@@ -92,6 +104,7 @@ complete -c glimra -n '__glimra_command_is' -s h -l help -d 'Print the usage tex
 complete -c glimra -n '__glimra_command_is' -s V -l version -d 'Print the version'
 complete -c glimra -n '__glimra_command_is' -a status -d 'Print the progress rows once'
 complete -c glimra -n '__glimra_command_is' -a config -d 'Find, print, edit or change the settings'
+complete -c glimra -n '__glimra_command_is' -a calendars -d 'List, add or remove the calendars glimra reads'
 complete -c glimra -n '__glimra_command_is' -a doctor -d 'Check the set-up'
 
 # The flags of `status` choose its form, as the words of a command do, so they are offered before
@@ -112,6 +125,16 @@ complete -c glimra -n '__glimra_command_is status' -a --at -d 'The report for a 
 complete -c glimra -n '__glimra_command_is status --json' -a --at -x -d 'The report for a moment, such as 14:30'
 complete -c glimra -n '__glimra_command_is status --waybar' -a --at -x -d 'The report for a moment, such as 14:30'
 complete -c glimra -n '__glimra_template_given' -a --at -x -d 'The report for a moment, such as 14:30'
+
+complete -c glimra -n '__glimra_command_is calendars' -a add -d 'Add a calendar file, folder or address'
+complete -c glimra -n '__glimra_command_is calendars' -a remove -d 'Remove a calendar by path, address or name'
+complete -c glimra -n '__glimra_command_is calendars' -a --json -d 'One JSON document'
+complete -c glimra -n '__glimra_command_is calendars' -a --at -d 'The listing for the day of a moment'
+complete -c glimra -n '__glimra_command_is calendars --json' -a --at -x -d 'The listing for the day of a moment'
+complete -c glimra -n '__glimra_command_is calendars add' -F
+complete -c glimra -n '__glimra_command_is calendars remove' -F
+complete -c glimra -n '__glimra_calendar_given' -a --name -x -d 'The name shown for its events'
+complete -c glimra -n '__glimra_calendars_at_given' -a --json -d 'One JSON document'
 
 complete -c glimra -n '__glimra_command_is config' -a path -d 'Print where the settings file is'
 complete -c glimra -n '__glimra_command_is config' -a show -d 'Print the settings'

@@ -7,6 +7,7 @@
 
 #include "app_view.h"
 #include "commands/arguments.h"
+#include "commands/calendars_command.h"
 #include "commands/config_commands.h"
 #include "commands/doctor.h"
 #include "commands/status_report.h"
@@ -43,6 +44,13 @@ struct CommandRunner {
   Result operator()(const command::ConfigEdit&) const { return config_edit(path, environment); }
   Result operator()(const command::ConfigSet& set) const {
     return config_set(path, set.key, set.value);
+  }
+  Result operator()(const command::Calendars& listing) const {
+    return calendars(path, listing, environment);
+  }
+  Result operator()(const command::CalendarsAdd& add) const { return calendars_add(path, add); }
+  Result operator()(const command::CalendarsRemove& remove) const {
+    return calendars_remove(path, remove);
   }
   Result operator()(const command::Doctor&) const { return doctor(path, environment); }
   Result operator()(const command::Help&) const { return write_text(kUsageText); }

@@ -27,7 +27,7 @@ touch "$work/cwd/settings.json"
 # Command line, then the expected completions separated by spaces ("" for none). A value with a
 # space is written with %20 here.
 cases=(
-  'glimra |config doctor status'
+  'glimra |calendars config doctor status'
   'glimra st|status'
   'glimra -|--config --help --version -V -h'
   'glimra status |--at --format --i3bar --json --waybar --watch'
@@ -51,6 +51,12 @@ cases=(
   'glimra status --waybar --at 14:30 |'
   'glimra doctor -|--config'
   'glimra config |edit path set show'
+  'glimra calendars |--at --json add remove'
+  'glimra calendars --json |--at'
+  'glimra calendars --at 14:30 |--json'
+  'glimra calendars add |settings.json'
+  'glimra calendars add team.ics |--name'
+  'glimra calendars add team.ics --name |'
   'glimra config set |awareness.thresholdMinutes day.end day.start life.birthDate life.country
      life.expectancyYears macOS.accent macOS.precision macOS.showRemaining macOS.statusItemSource
      quarter.cycle solar.enabled solar.latitude solar.location solar.longitude tui.motion tui.theme

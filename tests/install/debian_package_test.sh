@@ -67,6 +67,16 @@ owner_of() {
   done
 }
 needs=(tzdata)
+# The calendar reader, in a build that has it, is linked dynamically: the libraries it names
+# itself must be declared; those they load in turn (ICU, curl's TLS) come with their packages.
+reader_libraries() {
+  local reader=$root/usr/libexec/glimra/glimra-calendar-reader needed
+  [[ -e $build/glimra-calendar-reader ]] || return 0
+  needed=$(readelf -d "$reader" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+  ldd "$reader" | awk -v needed="$needed" '
+    BEGIN { count = split(needed, names, "\n"); for (i = 1; i <= count; i++) wanted[names[i]] = 1 }
+    $2 == "=>" && ($1 in wanted) { print $3 }'
+}
 while read -r library; do
   owner=$(owner_of "$library" || true)
   if [[ -z $owner ]]; then
@@ -74,7 +84,7 @@ while read -r library; do
     continue
   fi
   needs+=("$owner")
-done < <(ldd "$root/usr/bin/glimra" | awk '$2 == "=>" { print $3 }')
+done < <({ ldd "$root/usr/bin/glimra" | awk '$2 == "=>" { print $3 }'; reader_libraries; } | sort -u)
 for need in "${needs[@]}"; do
   [[ " ${declared[*]} " == *" $need "* ]] || fail "the package does not depend on $need"
 done
@@ -89,7 +99,12 @@ expected:
 $expected"
 grep -q '^-rwxr-xr-x root/root .* \./usr/bin/glimra$' <<<"$listing" ||
   fail "the program is not an executable of root: $(grep usr/bin/glimra <<<"$listing")"
-if grep -v '/$' <<<"$listing" | grep -v usr/bin/glimra | grep -qv '^-rw-r--r-- root/root'; then
+if [[ -e $build/glimra-calendar-reader ]] &&
+  ! grep -q '^-rwxr-xr-x root/root .* \./usr/libexec/glimra/glimra-calendar-reader$' <<<"$listing"; then
+  fail "the calendar reader is not an executable of root: $(grep libexec <<<"$listing")"
+fi
+if grep -v '/$' <<<"$listing" | grep -v -e usr/bin/glimra -e usr/libexec/glimra/ |
+  grep -qv '^-rw-r--r-- root/root'; then
   fail "data files are not plain files of root readable by all"
 fi
 

@@ -33,11 +33,13 @@ check_folder() {
 # The toolkit knows nothing of glimra: its files include each other by bare name only.
 check_folder glimra-cli/src/term
 check_folder glimra-core glimra/
+check_folder glimra-reader glimra/
+check_folder glimra-fetch glimra/
 check_folder glimra-cli/src/system system/ glimra/
 check_folder glimra-cli/src/calendar calendar/ system/ glimra/
 check_folder glimra-cli/src/commands commands/ calendar/ system/ glimra/
 check_folder glimra-cli/src/tui tui/ term/ calendar/calendar_events.h calendar/event_source.h \
-  calendar/open_event.h system/ glimra/
+  calendar/open_event.h calendar/calendar_sources.h system/ glimra/
 
 # Screens ask, the loop does: only the event loop talks to the store, the check-in log, the
 # calendar tool and the page opener. No screen reads a timestamp back from text.
@@ -46,11 +48,17 @@ while IFS= read -r line; do
   file=${line%%:*}
   [[ $file =~ $loop_files ]] && continue
   fail "$file: ${line#*:} (only the event loop may do this)"
-done < <(grep -rHE '^#include "(glimra/(config_store|check_in|settings_reload)|calendar/(event_source|open_event))\.h"' \
+done < <(grep -rHE '^#include "(glimra/(config_store|check_in|settings_reload)|calendar/(event_source|open_event|calendar_sources))\.h"' \
   glimra-cli/src/tui --include='*.h' --include='*.cpp')
 while IFS= read -r line; do
   fail "${line%%:*}: parses a timestamp: ${line#*:}"
 done < <(grep -rHE 'parse_rfc3339' glimra-cli/src/tui --include='*.h' --include='*.cpp')
+
+# libcurl stays out of glimra itself (a static program a bar starts every few seconds): only the
+# calendar reader fetches addresses.
+while IFS= read -r line; do
+  fail "${line%%:*}: ${line#*:} (only the calendar reader may use libcurl)"
+done < <(grep -rHE '^#include [<"]curl/' glimra-core glimra-cli --include='*.h' --include='*.cpp')
 
 if ((failures > 0)); then
   echo "$failures layer crossing(s)"

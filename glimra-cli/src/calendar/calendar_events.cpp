@@ -79,9 +79,12 @@ std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const TimeZone* zon
   std::string title = raw.title    ? std::move(*raw.title)
                       : raw.summary ? std::move(*raw.summary)
                                     : std::string{"Untitled event"};
-  return CalendarEvent{std::move(title),         std::move(raw.description),
-                       std::move(raw.edit_url),  ZonedMillis{zone, *start},
-                       ZonedMillis{zone, *end},  raw.id};
+  return CalendarEvent{.title = std::move(title),
+                       .description = std::move(raw.description),
+                       .editUrl = std::move(raw.edit_url),
+                       .start = ZonedMillis{zone, *start},
+                       .end = ZonedMillis{zone, *end},
+                       .id = raw.id};
 }
 
 // "Now" on the events' scale. Event times are whole milliseconds, so comparing them with the
@@ -272,18 +275,32 @@ double event_elapsed(const CalendarEvent& event, const Instant& now) {
 const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
                                         const Instant& now) {
   const MillisInstant at = whole_millisecond_of(now);
-  const CalendarEvent* current = nullptr;
-  for (const CalendarEvent& event : events) {
-    const bool in_progress = event.start.get_sys_time() <= at && event.end.get_sys_time() > at;
-    if (in_progress && (!current || event.end.get_sys_time() < current->end.get_sys_time())) {
-      current = &event;
+  // A free event (a reminder, a focus block) must not hide the meeting it overlaps.
+  for (const bool free : {false, true}) {
+    const CalendarEvent* current = nullptr;
+    for (const CalendarEvent& event : events) {
+      const bool in_progress = event.start.get_sys_time() <= at && event.end.get_sys_time() > at;
+      if (in_progress && event.free == free &&
+          (!current || event.end.get_sys_time() < current->end.get_sys_time())) {
+        current = &event;
+      }
     }
+    if (current) return current;
   }
-  return current;
+  return nullptr;
 }
 
 std::string event_row_key(const CalendarEvent& event) {
+  if (!event.key.empty()) return fmt::format("{}{}", kCalendarEventRowKeyPrefix, event.key);
   return fmt::format("{}{}", kEventRowKeyPrefix, event.id);
+}
+
+bool is_event_row_key(std::string_view key) {
+  return key.starts_with(kEventRowKeyPrefix) || key.starts_with(kCalendarEventRowKeyPrefix);
+}
+
+const std::optional<std::string>& event_page(const CalendarEvent& event) {
+  return event.editUrl ? event.editUrl : event.url;
 }
 
 }  // namespace glimra

@@ -23,6 +23,12 @@ struct CalendarEvent {
   ZonedMillis start;
   ZonedMillis end;
   std::int64_t id = 0;
+  // Set for events read from the calendars of calendars.json, left empty for the tool's:
+  std::optional<std::string> calendar = {};  // its calendar's name, shown where "YAT event" stands
+  std::optional<std::string> url = {};       // the event's own page, which `o` opens
+  std::string key = {};  // stable across runs for the same occurrence: what a folded row keeps
+  bool free = false;     // transparent: shown only while no busy event is in progress
+  bool all_day = false;
   bool operator==(const CalendarEvent&) const = default;
 };
 
@@ -38,14 +44,20 @@ std::vector<std::string> calendar_tool_arguments(const ZonedTime& now);
 // How far `now` is inside the event, 0 to 1, on whole milliseconds.
 double event_elapsed(const CalendarEvent& event, const Instant& now);
 
-// The event in progress: started at or before `now` and ending after it; of several, the one
-// that ends first, and of equal ends the first in the list.
+// The event in progress: started at or before `now` and ending after it; busy events before
+// free ones, then of several the one that ends first, and of equal ends the first in the list.
 const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
                                         const Instant& now);
 
 // The row key of an event in the interactive view and in the settings file: this prefix and
-// the event's id.
+// the event's id for the tool's events, the other prefix and the occurrence's key for a
+// calendar's.
 inline constexpr std::string_view kEventRowKeyPrefix = "yat-event:";
+inline constexpr std::string_view kCalendarEventRowKeyPrefix = "calendar-event:";
 std::string event_row_key(const CalendarEvent& event);
+bool is_event_row_key(std::string_view key);
+
+// The page `o` opens: the tool's edit page, else the event's own address.
+const std::optional<std::string>& event_page(const CalendarEvent& event);
 
 }  // namespace glimra

@@ -82,9 +82,17 @@ std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment&
   return {};
 }
 
+std::vector<CalendarEvent> fetch_all_events(const ZonedTime& now, const CalendarLookup& lookup) {
+  std::vector<CalendarEvent> events = fetch_events(now, lookup.environment);
+  std::vector<CalendarEvent> from_calendars = calendar_events(now, lookup);
+  events.insert(events.end(), std::make_move_iterator(from_calendars.begin()),
+                std::make_move_iterator(from_calendars.end()));
+  return events;
+}
+
 void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const TimeZone* zone,
-                      const Environment& environment) {
-  channel.set_value(fetch_events(local_now(zone), environment));
+                      const CalendarLookup& lookup) {
+  channel.set_value(fetch_all_events(local_now(zone), lookup));
 }
 
 EventFetcher::EventFetcher(Worker worker) : worker_(std::move(worker)) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calendar/calendar_events.h"
+#include "calendar/calendar_sources.h"
 #include "system/environment.h"
 #include "system/platform.h"
 #include "system/process.h"
@@ -37,10 +38,13 @@ std::vector<CalendarEvent> fetch_events(const ZonedTime& now, const Environment&
                                         Platform platform = build_platform(),
                                         const CaptureLimits& limits = kCalendarToolLimits);
 
+// The tool's events and those of calendars.json's calendars, as one list.
+std::vector<CalendarEvent> fetch_all_events(const ZonedTime& now, const CalendarLookup& lookup);
+
 // The body of a background fetch: reads the clock in `zone`, fetches, and sends the list as the
 // single message. A receiver that has gone away simply never sees it.
 void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const TimeZone* zone,
-                      const Environment& environment);
+                      const CalendarLookup& lookup);
 
 // One calendar fetch at a time on its own thread, 300 s between starts, never waited for: a slow
 // tool must never hold up the view or the status line, and the time limit above ends a hanging

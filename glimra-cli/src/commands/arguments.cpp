@@ -40,6 +40,35 @@ std::expected<std::optional<Command>, std::string> match_status_stream(const Wor
   return Command{command::Status{StatusFormat::Template, *std::move(line_template)}};
 }
 
+std::string invalid_at_message(std::string_view time) {
+  return fmt::format("invalid time for --at: {} (use 2026-03-29T14:30, 14:30 or an RFC 3339 time)",
+                     time);
+}
+
+// `calendars` with --json and --at TIME in any order, each once; `calendars add` and `remove`.
+std::expected<std::optional<Command>, std::string> match_calendars(const Words& words) {
+  if (words.size() == 3 && words[1] == "add") return Command{command::CalendarsAdd{words[2]}};
+  if (words.size() == 5 && words[1] == "add" && words[3] == "--name") {
+    return Command{command::CalendarsAdd{words[2], words[4]}};
+  }
+  if (words.size() == 3 && words[1] == "remove") return Command{command::CalendarsRemove{words[2]}};
+  command::Calendars listing;
+  bool json_given = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (words[i] == "--json" && !json_given) {
+      listing.json = json_given = true;
+    } else if (words[i] == "--at" && !listing.at) {
+      if (i + 1 == words.size()) return std::unexpected("--at requires a time");
+      auto moment = parse_moment_text(words[++i]);
+      if (!moment) return std::unexpected(invalid_at_message(words[i]));
+      listing.at = *std::move(moment);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return Command{std::move(listing)};
+}
+
 std::expected<std::optional<Command>, std::string> match_command(const Words& words) {
   const auto is = [&](std::initializer_list<std::string_view> form) {
     return std::equal(words.begin(), words.end(), form.begin(), form.end());
@@ -57,6 +86,7 @@ std::expected<std::optional<Command>, std::string> match_command(const Words& wo
     return command::WatchStatus{};
   }
   if (words[0] == "status") return match_status_stream(words);
+  if (words[0] == "calendars") return match_calendars(words);
   if (is({"config", "path"})) return command::ConfigPath{};
   if (is({"config", "show"})) return command::ConfigShow{};
   if (is({"config", "edit"})) return command::ConfigEdit{};
@@ -105,11 +135,7 @@ std::expected<std::optional<Command>, std::string> match_status_at(const Words& 
                                : "--at cannot be used with --watch");
   }
   auto moment = parse_moment_text(*taken->time);
-  if (!moment) {
-    return std::unexpected(fmt::format(
-        "invalid time for --at: {} (use 2026-03-29T14:30, 14:30 or an RFC 3339 time)",
-        *taken->time));
-  }
+  if (!moment) return std::unexpected(invalid_at_message(*taken->time));
   std::get<command::Status>(**command).at = *std::move(moment);
   return command;
 }

@@ -30,6 +30,9 @@ inline constexpr std::string_view kUsageText =
     "  glimra status [--json|--waybar|--format TEMPLATE] --at TIME\n"
     "  glimra config <path|show|edit>\n"
     "  glimra config set <KEY> <VALUE>\n"
+    "  glimra calendars [--json] [--at TIME]\n"
+    "  glimra calendars add <PATH|URL> [--name NAME]\n"
+    "  glimra calendars remove <PATH|URL|NAME>\n"
     "  glimra doctor\n"
     "\n"
     "The interactive view updates automatically. Use \u2191/\u2193 to select, Page Up/Page Down "
@@ -74,6 +77,21 @@ struct ConfigSet {
   std::string value;
   bool operator==(const ConfigSet&) const = default;
 };
+// The calendars of calendars.json, their state and the day's events.
+struct Calendars {
+  bool json = false;
+  std::optional<MomentText> at = {};  // `--at TIME`: the day of that moment, not today
+  bool operator==(const Calendars&) const = default;
+};
+struct CalendarsAdd {
+  std::string target;  // a path or an address, as given
+  std::optional<std::string> name = {};
+  bool operator==(const CalendarsAdd&) const = default;
+};
+struct CalendarsRemove {
+  std::string target;  // a path, an address or a name
+  bool operator==(const CalendarsRemove&) const = default;
+};
 struct Doctor {
   bool operator==(const Doctor&) const = default;
 };
@@ -88,7 +106,9 @@ struct Version {
 
 using Command = std::variant<command::Interactive, command::Status, command::WatchStatus,
                              command::ConfigPath, command::ConfigShow, command::ConfigEdit,
-                             command::ConfigSet, command::Doctor, command::Help, command::Version>;
+                             command::ConfigSet, command::Calendars, command::CalendarsAdd,
+                             command::CalendarsRemove, command::Doctor, command::Help,
+                             command::Version>;
 
 struct ParsedArguments {
   Command command;

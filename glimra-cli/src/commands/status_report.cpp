@@ -215,7 +215,8 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
   const ZonedTime now = report_moment(request, zone);
   const auto snapshot = compute_snapshot(*settings, now);
   if (!snapshot) return std::unexpected(snapshot.error());
-  const std::vector<CalendarEvent> events = fetch_events(now, environment);
+  const std::vector<CalendarEvent> events =
+      fetch_all_events(now, {.settings_path = path, .environment = environment});
 
   const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
                             now, request.at ? now : local_now(zone)};

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "calendar/event_source.h"
@@ -102,6 +103,25 @@ std::optional<SteadyClock::time_point> earlier(std::optional<SteadyClock::time_p
   return std::min(*a, *b);
 }
 
+// calendars.json and every file and folder it names, so that an edit shows within a second. Run
+// again after a change, it adds what calendars.json names now and was not watched yet.
+void watch_calendar_files(Wakeup& sleeper, const std::filesystem::path& path,
+                          const Environment& environment, std::set<std::filesystem::path>& watched) {
+  const std::filesystem::path calendars_file = calendar_settings_path(path);
+  if (watched.insert(calendars_file).second) sleeper.watch_file(calendars_file);
+  const auto settings = load_calendar_settings(calendars_file);
+  if (!settings || !*settings) return;
+  for (const CalendarSource& source : resolve_calendar_sources(**settings, environment)) {
+    if (source.kind == CalendarKind::Address || !watched.insert(source.location).second) continue;
+    // A sync adds, renames and removes a folder's items: every entry of the folder counts.
+    if (source.kind == CalendarKind::Folder) {
+      sleeper.watch_folder_contents(source.location);
+    } else {
+      sleeper.watch_file(source.location);
+    }
+  }
+}
+
 }  // namespace
 
 std::expected<void, std::string> watch_status(const std::filesystem::path& path,
@@ -126,9 +146,15 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
   // The calendar worker may outlive the watch, so it shares the zone and keeps its own copy of
   // the environment.
   const auto zone = std::make_shared<std::atomic<const TimeZone*>>(choose_time_zone(tz));
-  EventFetcher fetcher([zone, environment, nudge = sleeper.notifier()](
+  const CalendarLookup lookup{.settings_path = path,
+                              .environment = environment,
+                              .refresh = AddressRefresh::BeforeReading};
+  std::set<std::filesystem::path> calendar_files;
+  watch_calendar_files(sleeper, path, environment, calendar_files);
+  std::string calendars_seen = calendar_files_identity(lookup);
+  EventFetcher fetcher([zone, lookup, nudge = sleeper.notifier()](
                            std::promise<std::vector<CalendarEvent>> channel) {
-    run_event_worker(std::move(channel), zone->load(), environment);
+    run_event_worker(std::move(channel), zone->load(), lookup);
     nudge();
   });
   std::vector<CalendarEvent> events;
@@ -175,6 +201,14 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
     }
     const SteadyClock::time_point tick = SteadyClock::now();
     const bool look = woken.file_changed || (next_look && tick >= *next_look);
+    // A calendar file may have changed; the settings file or a zone file changing alone fetches
+    // nothing, as before calendars.json.
+    if (woken.file_changed) {
+      watch_calendar_files(sleeper, path, environment, calendar_files);
+      std::string identity = calendar_files_identity(lookup);
+      if (identity != calendars_seen) fetcher.make_due();
+      calendars_seen = std::move(identity);
+    }
     if (woken.refresh) {
       // Read the file even when it looks the same: the user asked for it.
       reloader = SettingsReloader(path);

@@ -153,6 +153,10 @@ std::expected<std::unique_ptr<Wakeup>, std::string> Wakeup::open(int output) {
 
 bool Wakeup::watch_file(const std::filesystem::path& path) { return fds_->files.add(path); }
 
+bool Wakeup::watch_folder_contents(const std::filesystem::path& path) {
+  return fds_->files.add_contents(path);
+}
+
 std::expected<Delivery, std::string> Wakeup::write_output(std::string_view text) {
   // Set before `ending` is looked at, as the handler sets `ending` before it looks at this: one
   // of the two sees the other.

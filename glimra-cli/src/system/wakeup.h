@@ -54,6 +54,9 @@ class Wakeup {
   // Watches the file at `path`, through the links that lead to it and whatever folder is there
   // later. False when the system cannot: the caller then looks itself.
   bool watch_file(const std::filesystem::path& path);
+  // Watches the folder at `path` as watch_file does, and every entry that comes, changes or goes
+  // in it.
+  bool watch_folder_contents(const std::filesystem::path& path);
 
   // Writes all of `text` to the output, waiting while the reader is slow or a non-blocking
   // output is full. An ending signal during the write ends the process at once (exit status 0),

@@ -109,6 +109,14 @@ bool WatchedFiles::add(const fs::path& path) {
   return true;
 }
 
+bool WatchedFiles::add_contents(const fs::path& path) {
+  if (inotify_ < 0) return false;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  folders_.push_back(error ? path : absolute);
+  return add(path);  // the folder's own entry, and the links on the way to it
+}
+
 // Watches the folders of the entries the paths lead to now and lets go of the others; true when
 // that is not what was watched before.
 bool WatchedFiles::resolve() {
@@ -123,6 +131,17 @@ bool WatchedFiles::resolve() {
       }
       fresh.push_back({descriptor, std::move(entry.folder), std::move(entry.name)});
     }
+  }
+  for (const fs::path& folder : folders_) {
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    if (error || !fs::is_directory(real, error)) continue;  // its entry's watch tells when it is back
+    const int descriptor = ::inotify_add_watch(inotify_, real.c_str(), kEvents);
+    if (descriptor < 0) {
+      incomplete = true;
+      continue;
+    }
+    fresh.push_back({descriptor, real, std::string{}, /*any_entry=*/true});
   }
   const auto kept = [&](int descriptor) {
     return std::ranges::any_of(fresh, [&](const Watch& w) { return w.descriptor == descriptor; });
@@ -157,7 +176,7 @@ void WatchedFiles::take_event(std::uint32_t mask, int descriptor, const std::str
     return;
   }
   const auto watch = std::ranges::find_if(watches_, [&](const Watch& w) {
-    return w.descriptor == descriptor && (name.empty() || w.name == name);
+    return w.descriptor == descriptor && (name.empty() || w.any_entry || w.name == name);
   });
   if (watch == watches_.end()) return;
   look_again_ = true;
@@ -240,6 +259,7 @@ std::optional<milliseconds> WatchedFiles::patience() const {
 WatchedFiles::WatchedFiles() = default;
 WatchedFiles::~WatchedFiles() = default;
 bool WatchedFiles::add(const fs::path&) { return false; }
+bool WatchedFiles::add_contents(const fs::path&) { return false; }
 bool WatchedFiles::resolve() { return false; }
 void WatchedFiles::take_event(std::uint32_t, int, const std::string&) {}
 bool WatchedFiles::update(bool, bool) { return false; }

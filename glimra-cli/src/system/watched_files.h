@@ -36,6 +36,9 @@ class WatchedFiles {
 
   // Watches the file at `path` from now on. False where files cannot be watched.
   bool add(const std::filesystem::path& path);
+  // Watches the folder at `path` as `add` does, and every entry in it: one added, written,
+  // renamed or removed (a calendar's new item) is a change too.
+  bool add_contents(const std::filesystem::path& path);
 
   // The longest a poll may sleep before `update` has to look again, while a change settles or a
   // folder could not be watched; nothing when only events matter.
@@ -52,6 +55,7 @@ class WatchedFiles {
     int descriptor;
     std::filesystem::path folder;
     std::string name;
+    bool any_entry = false;  // every entry of `folder` counts, whatever its name
     bool operator==(const Watch&) const = default;
   };
 
@@ -60,6 +64,7 @@ class WatchedFiles {
 
   int inotify_ = -1;
   std::vector<std::filesystem::path> paths_;
+  std::vector<std::filesystem::path> folders_;  // watched with their contents
   std::vector<Watch> watches_;
   bool incomplete_ = false;  // a folder could not be watched: looked at on a timer instead
   SteadyClock::time_point looked_at_ = SteadyClock::now();

@@ -1,7 +1,9 @@
 #include "tui/interactive_view.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "calendar/calendar_sources.h"
 #include "calendar/event_source.h"
 #include "calendar/open_event.h"
 #include "glimra/check_in.h"
@@ -59,7 +61,7 @@ bool life_is_unconfigured(const InteractiveState& state) {
 
 ScreenRequest choose_progress_source(const InteractiveState& state) {
   const std::string* key = selected_key(state);
-  if (!key || key->starts_with(kEventRowKeyPrefix)) return request::Stay{};
+  if (!key || is_event_row_key(*key)) return request::Stay{};
   if (*key == to_text(Period::Life) && life_is_unconfigured(state)) return request::Stay{};
   Settings changed = state.settings;
   changed.macOS.statusItemSource = *key;
@@ -69,10 +71,8 @@ ScreenRequest choose_progress_source(const InteractiveState& state) {
 ScreenRequest open_current_event(const InteractiveState& state) {
   const std::string* key = selected_key(state);
   const CalendarEvent* event = state.current();
-  if (!key || !key->starts_with(kEventRowKeyPrefix) || !event || !event->editUrl) {
-    return request::Stay{};
-  }
-  return request::OpenPage{*event->editUrl};
+  if (!key || !is_event_row_key(*key) || !event || !event_page(*event)) return request::Stay{};
+  return request::OpenPage{*event_page(*event)};
 }
 
 // The screen in front turns the key into a request.
@@ -126,6 +126,10 @@ struct LoopParts {
   SteadyClock::time_point start;
   SteadyClock::time_point last_reload;
   SteadyClock::time_point last_frame;
+  // calendars.json and the calendars it names, looked at with the settings file: a change
+  // fetches at once rather than at the next five-minute fetch.
+  std::function<std::string()> calendar_identity = {};
+  std::string calendar_seen = {};
 };
 
 // Reload when due, the snapshot for now, the calendar's list when it has come, the next fetch
@@ -135,6 +139,11 @@ std::expected<ZonedTime, std::string> refresh(InteractiveState& state, LoopParts
   if (tick - loop.last_reload >= kReloadInterval) {
     apply_reload(state, loop.reloader.reload());
     loop.last_reload = tick;
+    if (loop.calendar_identity) {
+      std::string identity = loop.calendar_identity();
+      if (identity != loop.calendar_seen) loop.fetcher.make_due();
+      loop.calendar_seen = std::move(identity);
+    }
   }
 
   const ZonedTime now = local_now(loop.zone);
@@ -328,8 +337,11 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
       .reloader = SettingsReloader(state.path),
       // The worker may outlive the loop, so it keeps its own copy of the environment.
       .fetcher =
-          EventFetcher([zone, environment](std::promise<std::vector<CalendarEvent>> channel) {
-            run_event_worker(std::move(channel), zone, environment);
+          EventFetcher([zone, lookup = CalendarLookup{.settings_path = path,
+                                                      .environment = environment,
+                                                      .refresh = AddressRefresh::BeforeReading}](
+                           std::promise<std::vector<CalendarEvent>> channel) {
+            run_event_worker(std::move(channel), zone, lookup);
           }),
       .effects = MotionEffects(state.settings.tui.motion,
                                resolve_palette(state.settings.tui.theme, no_color)),
@@ -337,6 +349,9 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
       .last_reload = start,
       .last_frame = start,
   };
+  const CalendarLookup calendar_files{.settings_path = path, .environment = environment};
+  loop.calendar_identity = [calendar_files] { return calendar_files_identity(calendar_files); };
+  loop.calendar_seen = loop.calendar_identity();
   loop.fetcher.start_if_due(start);
 
   for (;;) {

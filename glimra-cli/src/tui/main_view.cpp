@@ -228,7 +228,8 @@ void append_event_block(std::vector<Line>& lines, const Frame& frame, const Cale
   const auto left = std::chrono::duration_cast<std::chrono::seconds>(
       event.end.get_sys_time() - date::ceil<std::chrono::milliseconds>(now));
   const double left_seconds = static_cast<double>(std::max<std::int64_t>(left.count(), 0));
-  lines.emplace_back("YAT event \u00b7 " + format_duration(left_seconds) + " left", frame.muted);
+  const std::string label = event.calendar ? *event.calendar : std::string{"YAT event"};
+  lines.emplace_back(label + " \u00b7 " + format_duration(left_seconds) + " left", frame.muted);
 
   if (!folded) {
     lines.emplace_back(justify_line(format_local(event.start, "%H:%M"),

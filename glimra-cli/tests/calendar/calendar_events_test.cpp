@@ -227,5 +227,18 @@ TEST(CalendarEvent, CurrentIsTheFirstToEndOfThoseInProgress) {
             "yat-event:-3");
 }
 
+TEST(CalendarEvent, ABusyEventInProgressComesBeforeAFreeOne) {
+  std::vector events{
+      event_between(1, "2025-01-06T14:00:00Z", "2025-01-06T14:30:00Z"),  // free, ends first
+      event_between(2, "2025-01-06T13:00:00Z", "2025-01-06T16:00:00Z"),
+      event_between(3, "2025-01-06T14:00:00Z", "2025-01-06T14:20:00Z"),  // free
+  };
+  events[0].free = events[2].free = true;
+  EXPECT_EQ(find_current_event(events, at("2025-01-06T14:10:00Z"))->id, 2);
+  events[1].free = true;
+  EXPECT_EQ(find_current_event(events, at("2025-01-06T14:10:00Z"))->id, 3);
+  EXPECT_EQ(find_current_event(events, at("2025-01-06T14:25:00Z"))->id, 1);
+}
+
 }  // namespace
 }  // namespace glimra

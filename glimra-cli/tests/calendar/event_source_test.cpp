@@ -73,7 +73,8 @@ TEST(EventWorker, SendsOneListAndToleratesAGoneReceiver) {
 
   std::promise<std::vector<CalendarEvent>> sender;
   auto receiver = sender.get_future();
-  std::thread(run_event_worker, std::move(sender), tokyo, environment).join();
+  std::thread(run_event_worker, std::move(sender), tokyo, CalendarLookup{.environment = environment})
+      .join();
   ASSERT_EQ(receiver.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   const auto events = receiver.get();
   ASSERT_EQ(events.size(), 1u);
@@ -82,7 +83,9 @@ TEST(EventWorker, SendsOneListAndToleratesAGoneReceiver) {
 
   std::promise<std::vector<CalendarEvent>> orphan;
   { auto dropped = orphan.get_future(); }
-  std::thread(run_event_worker, std::move(orphan), tokyo, fixed_environment({})).join();
+  std::thread(run_event_worker, std::move(orphan), tokyo,
+              CalendarLookup{.environment = fixed_environment({})})
+      .join();
 }
 
 TEST(PageHandler, AddressIsOneArgumentOfThePlatformsHandler) {

@@ -103,6 +103,36 @@ TEST(ParseArguments, MatchesEachFormExactly) {
   }
 }
 
+TEST(ParseArguments, MatchesTheCalendarsForms) {
+  const auto ok = [](Command command) {
+    return std::expected<ParsedArguments, std::string>(ParsedArguments{command, std::nullopt});
+  };
+  const auto bad = [](std::string message) { return std::unexpected(std::move(message)); };
+  const auto at = [](std::string_view text) { return parse_moment_text(text).value(); };
+  const Case cases[] = {
+      {{"calendars"}, ok(command::Calendars{})},
+      {{"calendars", "--json"}, ok(command::Calendars{.json = true})},
+      {{"calendars", "--at", "14:30"}, ok(command::Calendars{.at = at("14:30")})},
+      {{"calendars", "--at", "14:30", "--json"},
+       ok(command::Calendars{.json = true, .at = at("14:30")})},
+      {{"calendars", "add", "~/team.ics"}, ok(command::CalendarsAdd{"~/team.ics"})},
+      {{"calendars", "add", "webcal://h/x", "--name", "Work"},
+       ok(command::CalendarsAdd{"webcal://h/x", "Work"})},
+      {{"calendars", "remove", "Work"}, ok(command::CalendarsRemove{"Work"})},
+      {{"calendars", "--at"}, bad("--at requires a time")},
+      {{"calendars", "--at", "noon"},
+       bad("invalid time for --at: noon (use 2026-03-29T14:30, 14:30 or an RFC 3339 time)")},
+      {{"calendars", "--json", "--json"}, bad(unknown("calendars --json --json"))},
+      {{"calendars", "add"}, bad(unknown("calendars add"))},
+      {{"calendars", "add", "a", "--name"}, bad(unknown("calendars add a --name"))},
+      {{"calendars", "remove", "a", "b"}, bad(unknown("calendars remove a b"))},
+      {{"calendars", "list"}, bad(unknown("calendars list"))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.arguments), c.result) << testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(ParseArguments, TakesConfigAnywhereAndTheLastOneWins) {
   const ParsedArguments json_x{command::Status{StatusFormat::Json}, "x.json"};
   EXPECT_EQ(parse({"status", "--config", "x.json", "--json"}), json_x);
@@ -182,7 +212,11 @@ TEST(UsageAndVersion, AreTheExactBytes) {
       "  glimra status --format TEMPLATE [--watch]\n  glimra status --i3bar\n"
       "  glimra status [--json|--waybar|--format TEMPLATE] --at TIME\n"
       "  glimra config <path|show|edit>\n"
-      "  glimra config set <KEY> <VALUE>\n  glimra doctor\n\nThe interactive view updates "
+      "  glimra config set <KEY> <VALUE>\n"
+      "  glimra calendars [--json] [--at TIME]\n"
+      "  glimra calendars add <PATH|URL> [--name NAME]\n"
+      "  glimra calendars remove <PATH|URL|NAME>\n"
+      "  glimra doctor\n\nThe interactive view updates "
       "automatically. Use \xE2\x86\x91/\xE2\x86\x93 to select, Page Up/Page Down to scroll, Enter "
       "to fold, s to select the status source, h for history, o to open a YAT event, and e for "
       "settings.\n";

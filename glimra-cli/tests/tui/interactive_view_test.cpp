@@ -131,6 +131,23 @@ TEST_F(InteractiveKeys, ProgressSourceRefusesEventsAndAnUnconfiguredLife) {
   EXPECT_TRUE(ask('s') == save(week));
 }
 
+TEST_F(InteractiveKeys, ACalendarsEventHasItsOwnRowKeyOpensItsUrlAndIsNoStatusSource) {
+  CalendarEvent standup = event(0, std::nullopt);
+  standup.calendar = "Team";
+  standup.url = "https://example.com/e/1";
+  standup.key = "u1/2025-01-06T13:00:00Z";
+  CalendarEvent focus = event(0, std::nullopt, "2025-01-06T14:30:00+01:00");
+  focus.free = true;
+  focus.key = "f1";
+  state.events = {focus, standup};
+  refresh();
+  // The busy event is shown though the free one ends first.
+  ASSERT_EQ(state.row_keys.back(), "calendar-event:u1/2025-01-06T13:00:00Z");
+  state.selection = 3;
+  EXPECT_TRUE(ask('o') == ScreenRequest(request::OpenPage{"https://example.com/e/1"}));
+  EXPECT_TRUE(ask('s') == ScreenRequest(request::Stay{}));
+}
+
 TEST_F(InteractiveKeys, OpenWorksOnlyOnAnEventRowWithAnAddress) {
   state.events = {event(4, "https://cal/4")};
   refresh();

@@ -431,6 +431,17 @@ TEST(MainView, EventBlock) {
   EXPECT_EQ(rows.size(), 4u);
 }
 
+TEST(MainView, ACalendarsEventIsNamedByItsCalendar) {
+  Scene scene;
+  scene.event = planning_event();
+  scene.event->calendar = "Team";
+  scene.event->key = "p1";
+  scene.settings.awareness.collapsedSources = {"calendar-event:p1"};
+  const Rows rows = block_rows(scene.draw(40, 28));
+  EXPECT_EQ(rows[1], "  ▸ Planning meeting with a… 60.0%");  // folded by its own key
+  EXPECT_EQ(rows[2], "Team · 12.0 min left");
+}
+
 TEST(MainView, EventTitleGivesWayToThePercentage) {
   struct Case {
     std::uint16_t width;

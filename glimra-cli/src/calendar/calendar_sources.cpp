@@ -1,0 +1,125 @@
+#include "calendar/calendar_sources.h"
+
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "calendar/calendar_cache.h"
+#include "calendar/event_source.h"
+
+namespace glimra {
+namespace {
+
+std::string read_head(const std::filesystem::path& file, std::uintmax_t limit) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text(static_cast<std::size_t>(limit), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+bool has_address(const std::vector<CalendarSource>& sources) {
+  return std::ranges::any_of(sources, [](const CalendarSource& source) {
+    return source.kind == CalendarKind::Address;
+  });
+}
+
+// Starts the addresses' fetch when due: in the background, or waited for.
+void refresh_addresses(const std::filesystem::path& reader, const std::filesystem::path& calendars_file,
+                       const ReadingWindow& window, const CalendarSettings& settings,
+                       const std::filesystem::path& cache_folder, AddressRefresh refresh) {
+  const std::filesystem::path marker = cache_folder / "addresses-refreshed";
+  if (!address_refresh_due(marker, settings.refresh_minutes)) return;
+  mark_address_refresh(marker);
+  const ProcessCommand command{reader.string(), calendar_reader_arguments(calendars_file, window, true)};
+  if (refresh == AddressRefresh::InBackground) {
+    (void)start_detached(command);
+    return;
+  }
+  (void)run_capturing_output(command, kCalendarRefreshLimits);
+}
+
+}  // namespace
+
+std::expected<std::optional<CalendarSettings>, std::string> load_calendar_settings(
+    const std::filesystem::path& calendars_file) {
+  std::error_code error;
+  const auto status = std::filesystem::status(calendars_file, error);
+  if (!std::filesystem::exists(status)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(status)) {
+    return std::unexpected(std::string{"calendars.json: not a regular file"});
+  }
+  if (std::filesystem::file_size(calendars_file, error) > kCalendarSettingsSizeLimit) {
+    return std::unexpected(std::string{"calendars.json: larger than 1 MiB"});
+  }
+  std::ifstream probe(calendars_file, std::ios::binary);
+  if (!probe) return std::unexpected(std::string{"calendars.json: cannot be read"});
+  auto settings = parse_calendar_settings(read_head(calendars_file, kCalendarSettingsSizeLimit));
+  if (!settings) return std::unexpected(fmt::format("calendars.json: {}", settings.error()));
+  return std::optional<CalendarSettings>{std::move(*settings)};
+}
+
+std::vector<CalendarSource> resolve_calendar_sources(const CalendarSettings& settings,
+                                                     const Environment& environment) {
+  const auto home = absolute_path_variable(environment, "HOME", Platform::Linux);
+  std::vector<CalendarSource> sources;
+  for (const CalendarEntry& entry : settings.calendars) {
+    // Without a home, "~" names nothing rather than a folder relative to wherever glimra runs.
+    if (!home && entry.path && entry.path->starts_with('~')) continue;
+    for (CalendarSource& source : resolve_calendar_entry(entry, home.value_or("/"))) {
+      sources.push_back(std::move(source));
+    }
+  }
+  return sources;
+}
+
+std::string calendar_files_identity(const CalendarLookup& lookup) {
+  if (lookup.settings_path.empty()) return {};
+  const std::filesystem::path calendars_file = calendar_settings_path(lookup.settings_path);
+  const auto settings = load_calendar_settings(calendars_file);
+  std::vector<CalendarSource> sources;
+  if (settings && *settings) sources = resolve_calendar_sources(**settings, lookup.environment);
+  return calendar_sources_identity(calendars_file, sources,
+                                   glimra_cache_folder(lookup.environment).value_or(""));
+}
+
+std::vector<CalendarEvent> calendar_events(const ZonedTime& now, const CalendarLookup& lookup) {
+  if (lookup.settings_path.empty()) return {};
+  const std::filesystem::path calendars_file = calendar_settings_path(lookup.settings_path);
+  const auto settings = load_calendar_settings(calendars_file);
+  if (!settings || !*settings || (*settings)->calendars.empty()) return {};
+  const auto reader = find_calendar_reader(lookup.own_program);
+  if (!reader) return {};
+
+  const std::vector<CalendarSource> sources = resolve_calendar_sources(**settings, lookup.environment);
+  const ReadingWindow window = window_around(now);
+  const auto cache_folder = glimra_cache_folder(lookup.environment);
+  if (cache_folder && has_address(sources)) {
+    refresh_addresses(*reader, calendars_file, window, **settings, *cache_folder, lookup.refresh);
+  }
+
+  std::optional<std::string> answer;
+  std::string key;
+  std::filesystem::path cache_file;
+  if (cache_folder) {
+    key = calendar_cache_key(window, lookup.environment("TZ"), calendars_file, sources, *cache_folder);
+    cache_file = calendar_cache_file(*cache_folder, calendars_file);
+    answer = read_cached_answer(cache_file, key);
+  }
+  const bool kept = answer.has_value();
+  if (!kept) {
+    auto run = run_calendar_reader(*reader, calendars_file, window, false, kCalendarToolLimits);
+    if (!run) return {};
+    answer = std::move(*run);
+  }
+  auto reading = parse_reader_output(*answer, now.get_time_zone());
+  if (!reading) return {};
+  if (!kept && cache_folder) keep_answer(cache_file, key, *answer);
+  std::vector<CalendarEvent> events = std::move(reading->events);
+  if (!(*settings)->all_day_events) {
+    std::erase_if(events, [](const CalendarEvent& event) { return event.all_day; });
+  }
+  return events;
+}
+
+}  // namespace glimra

@@ -1,0 +1,25 @@
+# Writes the table of Outlook's Windows zone names and the IANA zone each stands for, from CLDR's
+# windowsZones.xml: the "001" (world) row of each Windows name is its main zone. Run as
+#   cmake -DINPUT=windowsZones.xml -DOUTPUT=windows_zone_table.inc -P windows_zones.cmake
+# The rows come out sorted by Windows name, for a binary search.
+file(STRINGS "${INPUT}" lines REGEX "<mapZone [^>]*territory=\"001\"")
+set(rows "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "other=\"([^\"]+)\"")
+    continue()
+  endif()
+  set(windows_name "${CMAKE_MATCH_1}")
+  if(NOT line MATCHES "type=\"([^\" ]+)")
+    continue()
+  endif()
+  list(APPEND rows "{\"${windows_name}\", \"${CMAKE_MATCH_1}\"},")
+endforeach()
+list(LENGTH rows count)
+if(count LESS 100)
+  message(FATAL_ERROR "${INPUT}: only ${count} Windows zone names")
+endif()
+list(SORT rows)
+list(JOIN rows "\n" body)
+file(WRITE "${OUTPUT}.new" "// Made at build time from ${INPUT}; do not edit.\n${body}\n")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

@@ -1,0 +1,93 @@
+// glimra-calendar-reader: the occurrences of the calendars in calendars.json over a window, as
+// one line of JSON for glimra. See calendar_reading.h for the document.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <span>
+#include <string>
+
+#include "address_reading.h"
+#include "calendar_reading.h"
+#include "glimra/address_fetch.h"
+#include "glimra/calendar_settings.h"
+#include "reader_arguments.h"
+
+namespace {
+
+std::optional<std::string_view> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view{value};
+}
+
+// HOME counts only as an absolute path, as for glimra itself.
+std::filesystem::path home_folder() {
+  const auto home = variable("HOME");
+  if (!home || home->empty() || home->front() != '/') return {};
+  return std::filesystem::path{*home};
+}
+
+void silence_standard_error() {
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  ::dup2(null, STDERR_FILENO);
+  ::close(null);
+}
+
+int fail_on_settings(const std::string& message) {
+  std::cerr << "Error: calendars.json: " << message << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace glimra;
+  const auto arguments = parse_reader_arguments(
+      std::span<const char* const>{argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+  if (!arguments) {
+    std::cerr << kReaderUsage << '\n';
+    return 2;
+  }
+  std::ifstream file(arguments->calendars, std::ios::binary);
+  if (!file) return fail_on_settings(std::string{"could not read: "} + std::strerror(errno));
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return fail_on_settings("could not read it");
+  const auto settings = parse_calendar_settings(text);
+  if (!settings) return fail_on_settings(settings.error());
+
+  // libical writes a line to standard error for many a fault of a file it reads; what went wrong
+  // is in the document, and glimra keeps its terminal and bars clean.
+  silence_standard_error();
+
+  const TimeZone* zone = choose_time_zone(variable("TZ"));
+  const IcsReadOptions window{.zone = zone, .from = arguments->from, .to = arguments->to, .me = {}};
+  const std::filesystem::path home = home_folder();
+  const std::filesystem::path cache_folder = address_cache_folder(
+      std::filesystem::path{std::string{variable("XDG_CACHE_HOME").value_or("")}}, home);
+  // With --refresh, an address's copy older than refreshMinutes is fetched again first.
+  const std::optional<std::chrono::minutes> refresh_after =
+      arguments->refresh ? std::optional{std::chrono::minutes{settings->refresh_minutes}}
+                         : std::nullopt;
+  std::vector<SourceReading> readings;
+  for (const CalendarEntry& entry : settings->calendars) {
+    for (const CalendarSource& source : resolve_calendar_entry(entry, home)) {
+      if (source.kind == CalendarKind::Address) {
+        readings.push_back(read_address(source, window, cache_folder, refresh_after));
+        continue;
+      }
+      readings.push_back(read_source(source, window));
+    }
+  }
+  const std::string document = calendar_document(readings, zone) + "\n";
+  std::fwrite(document.data(), 1, document.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
