@@ -64,6 +64,7 @@ bench: deps
 	./bench/status-vs-date.sh ./$(BENCH_DIR)/glimra
 	./bench/idle-view.sh ./$(BENCH_DIR)/glimra
 	./bench/calendar-reader.sh ./$(BENCH_DIR)/glimra-calendar-reader
+	./bench/status-with-calendars.sh ./$(BENCH_DIR)/glimra
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
