@@ -64,6 +64,7 @@ bench: deps
 	./bench/status-vs-date.sh ./$(BENCH_DIR)/glimra
 	./bench/idle-view.sh ./$(BENCH_DIR)/glimra
 	./bench/calendar-reader.sh ./$(BENCH_DIR)/glimra-calendar-reader
+	./bench/status-with-calendars.sh ./$(BENCH_DIR)/glimra
 
 # The Windows program, cross-built with MinGW-w64: $(WINDOWS_DIR)/glimra.exe. Its tests run under
 # Wine (make test-windows); utf8proc and GoogleTest are built from Debian's sources. When the Linux

@@ -266,6 +266,7 @@ TEST_F(Calendars, AWatchNoticesACalendarFileOrVdirItemReplacedOrAddedByRename) {
   testing::Environment running = environment;
   running["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
   running["FAKETIME"] = "@2026-12-14 09:10:00";
+  running["ASAN_OPTIONS"] = "verify_asan_link_order=0";  // the sanitized build, behind faketime
   RunningProgram watch({(bin / "glimra").string(), "status", "--format", "{event}", "--watch"},
                        running);
   // The first line may come before the calendars' events, which are read in the background.

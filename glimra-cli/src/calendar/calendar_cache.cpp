@@ -86,7 +86,11 @@ std::optional<std::string> read_cached_answer(const std::filesystem::path& file,
   std::string expected;
   append_json_string(expected, key);
   if (line != expected) return std::nullopt;
-  std::string answer{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string answer;
+  char block[65536];
+  while (in.read(block, sizeof block).gcount() > 0) {
+    answer.append(block, static_cast<std::size_t>(in.gcount()));
+  }
   return answer;
 }
 

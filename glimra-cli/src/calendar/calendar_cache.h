@@ -1,6 +1,6 @@
 #pragma once
 
-// The reader's last answer, kept so that a one-shot status with nothing changed starts nothing:
+// The reader's last answer (its events, in the lines of kept_events.h), kept so that a one-shot status with nothing changed starts nothing:
 // a status bar runs glimra every few seconds, and the reader (with the iCalendar library) costs
 // several times as much to start. The answer is kept under a key made of everything it depends
 // on; any change to one of them is a different key, and the reader runs again.

@@ -6,15 +6,20 @@
 
 #include "calendar/calendar_cache.h"
 #include "calendar/event_source.h"
+#include "calendar/kept_events.h"
 
 namespace glimra {
 namespace {
 
-std::string read_head(const std::filesystem::path& file, std::uintmax_t limit) {
-  std::ifstream in(file, std::ios::binary);
-  std::string text(static_cast<std::size_t>(limit), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+// At most `limit` bytes of the file, read a block at a time: a status run reads it every time,
+// and the file is a few hundred bytes.
+std::string read_head(std::ifstream& in, std::uintmax_t limit) {
+  std::string text;
+  char block[4096];
+  while (text.size() < limit && in.read(block, sizeof block).gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+  }
+  if (text.size() > limit) text.resize(static_cast<std::size_t>(limit));
   return text;
 }
 
@@ -52,9 +57,9 @@ std::expected<std::optional<CalendarSettings>, std::string> load_calendar_settin
   if (std::filesystem::file_size(calendars_file, error) > kCalendarSettingsSizeLimit) {
     return std::unexpected(std::string{"calendars.json: larger than 1 MiB"});
   }
-  std::ifstream probe(calendars_file, std::ios::binary);
-  if (!probe) return std::unexpected(std::string{"calendars.json: cannot be read"});
-  auto settings = parse_calendar_settings(read_head(calendars_file, kCalendarSettingsSizeLimit));
+  std::ifstream in(calendars_file, std::ios::binary);
+  if (!in) return std::unexpected(std::string{"calendars.json: cannot be read"});
+  auto settings = parse_calendar_settings(read_head(in, kCalendarSettingsSizeLimit));
   if (!settings) return std::unexpected(fmt::format("calendars.json: {}", settings.error()));
   return std::optional<CalendarSettings>{std::move(*settings)};
 }
@@ -98,24 +103,25 @@ std::vector<CalendarEvent> calendar_events(const ZonedTime& now, const CalendarL
     refresh_addresses(*reader, calendars_file, window, **settings, *cache_folder, lookup.refresh);
   }
 
-  std::optional<std::string> answer;
+  std::optional<std::vector<CalendarEvent>> kept;
   std::string key;
   std::filesystem::path cache_file;
   if (cache_folder) {
     key = calendar_cache_key(window, lookup.environment("TZ"), calendars_file, sources, *cache_folder);
     cache_file = calendar_cache_file(*cache_folder, calendars_file);
-    answer = read_cached_answer(cache_file, key);
+    if (const auto text = read_cached_answer(cache_file, key)) {
+      kept = decode_kept_events(*text, now.get_time_zone());
+    }
   }
-  const bool kept = answer.has_value();
   if (!kept) {
     auto run = run_calendar_reader(*reader, calendars_file, window, false, kCalendarToolLimits);
     if (!run) return {};
-    answer = std::move(*run);
+    auto reading = parse_reader_output(*run, now.get_time_zone());
+    if (!reading) return {};
+    kept = std::move(reading->events);
+    if (cache_folder) keep_answer(cache_file, key, encode_kept_events(*kept));
   }
-  auto reading = parse_reader_output(*answer, now.get_time_zone());
-  if (!reading) return {};
-  if (!kept && cache_folder) keep_answer(cache_file, key, *answer);
-  std::vector<CalendarEvent> events = std::move(reading->events);
+  std::vector<CalendarEvent> events = std::move(*kept);
   if (!(*settings)->all_day_events) {
     std::erase_if(events, [](const CalendarEvent& event) { return event.all_day; });
   }

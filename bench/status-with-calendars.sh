@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# `glimra status --waybar` with calendars configured: a vdir folder of 2,000 items and a 5 MB
+# .ics file. Median wall time next to `date +%s` in the same hyperfine run, first with nothing
+# changed (the kept answer serves: budget 1.3x date), then right after one vdir item was
+# replaced by rename, as a sync does (the reader runs again: budget 50 ms).
+#
+#   bench/status-with-calendars.sh [path/to/glimra]   (default: build-bench/glimra; the
+#                                                      calendar reader beside it)
+set -euo pipefail
+
+glimra=$(realpath "${1:-build-bench/glimra}")
+runs=${RUNS:-300}
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+home=$folder/home
+mkdir -p "$home/.config/glimra" "$home/calendars/work"
+
+if [[ ! -x "$(dirname "$glimra")/glimra-calendar-reader" ]]; then
+  echo "status-with-calendars: no glimra-calendar-reader beside $glimra" >&2
+  exit 1
+fi
+
+# The vdir: one event per item over December, as vdirsyncer writes them.
+awk -v folder="$home/calendars/work" 'BEGIN {
+  for (i = 0; i < 2000; i++) {
+    file = sprintf("%s/item-%04d.ics", folder, i)
+    day = 1 + i % 28; hour = 8 + i % 10
+    printf "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//glimra bench//EN\r\nBEGIN:VEVENT\r\n" > file
+    printf "UID:item-%d@bench.example.com\r\nSUMMARY:Item %d\r\n", i, i > file
+    printf "DTSTART;TZID=Europe/Berlin:202612%02dT%02d0000\r\n", day, hour > file
+    printf "DTEND;TZID=Europe/Berlin:202612%02dT%02d3000\r\n", day, hour > file
+    printf "DESCRIPTION:Notes for item %d\\nSecond line\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", i > file
+    close(file)
+  }
+}'
+printf 'Work' >"$home/calendars/work/displayname"
+# The file: 10,000 events over the year, each with a description, about 5 MB.
+awk 'BEGIN {
+  printf "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//glimra bench//EN\r\n"
+  for (i = 0; i < 10000; i++) {
+    day = 1 + i % 28; month = 1 + int(i / 28) % 12; hour = i % 24
+    printf "BEGIN:VEVENT\r\nUID:event-%d@bench.example.com\r\nSUMMARY:Event number %d\r\n", i, i
+    printf "DTSTART:2026%02d%02dT%02d0000Z\r\nDTEND:2026%02d%02dT%02d3000Z\r\n", month, day, hour,
+           month, day, hour
+    printf "DESCRIPTION:"
+    for (j = 0; j < 6; j++) printf "Agenda line %d of the meeting with its notes and links. ", j
+    printf "\r\nEND:VEVENT\r\n"
+  }
+  printf "END:VCALENDAR\r\n"
+}' >"$home/team.ics"
+printf '{"calendars": [{"path": "~/calendars/*"}, {"path": "~/team.ics", "name": "Team"}]}\n' \
+  >"$home/.config/glimra/calendars.json"
+
+clean_env=(env -i "HOME=$home" "PATH=/usr/bin:/bin" "TZ=Europe/Berlin")
+"${clean_env[@]}" "$glimra" status --waybar >/dev/null  # the first reading, kept from now on
+
+# Replaces one item by rename, as a sync does: the folder's time changes, the kept answer no
+# longer serves.
+cat >"$folder/replace-item" <<EOF
+#!/bin/sh
+cp "$home/calendars/work/item-0000.ics" "$home/calendars/work/.item-0000.ics.tmp"
+mv "$home/calendars/work/.item-0000.ics.tmp" "$home/calendars/work/item-0000.ics"
+EOF
+chmod +x "$folder/replace-item"
+
+median_ms() {  # median_ms CSV ROW: the median of the ROW-th command, in milliseconds
+  awk -F, -v row="$2" 'NR == row + 1 { printf "%.3f", $4 * 1000 }' "$1"
+}
+
+echo "== glimra status --waybar with a 2,000-item vdir and a $(($(stat -c %s "$home/team.ics") / 1024)) KiB .ics"
+echo "   (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+csv=$folder/times.csv
+"${clean_env[@]}" hyperfine --shell=none --style none --warmup 20 --runs "$runs" \
+  --export-csv "$csv" "date +%s" "$glimra status --waybar" >/dev/null 2>"$folder/hyperfine.log"
+date_ms=$(median_ms "$csv" 1)
+glimra_ms=$(median_ms "$csv" 2)
+printf '   nothing changed: %s ms, date %s ms, %s× (budget 1.3×)\n' "$glimra_ms" "$date_ms" \
+  "$(awk -v g="$glimra_ms" -v d="$date_ms" 'BEGIN { printf "%.2f", g / d }')"
+
+"${clean_env[@]}" hyperfine --shell=none --style none --warmup 3 --runs 30 \
+  --prepare "$folder/replace-item" --export-csv "$csv" "$glimra status --waybar" \
+  >/dev/null 2>"$folder/hyperfine.log"
+printf '   one vdir item replaced: %s ms (budget 50 ms)\n' "$(median_ms "$csv" 1)"

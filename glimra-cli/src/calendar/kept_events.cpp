@@ -1,0 +1,154 @@
+#include "calendar/kept_events.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+namespace glimra {
+namespace {
+
+// Start, end, flags, title, calendar, key, url, description.
+constexpr std::size_t kFieldCount = 8;
+
+// A text with its backslashes, tabs and line breaks escaped, so that it stays inside its field.
+void append_text(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+}
+
+// An optional text: empty for none, else "=" and the text, so that an empty text is not none.
+void append_optional(std::string& out, const std::optional<std::string>& text) {
+  if (!text) return;
+  out += '=';
+  append_text(out, *text);
+}
+
+std::optional<std::string> read_text(std::string_view field) {
+  std::string text;
+  text.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    // Most texts hold no escape at all: copied a run at a time.
+    const std::size_t escape = std::min(field.find('\\', i), field.size());
+    text.append(field.substr(i, escape - i));
+    i = escape;
+    if (i == field.size()) break;
+    if (++i == field.size()) return std::nullopt;
+    switch (field[i]) {
+      case '\\': text += '\\'; break;
+      case 't': text += '\t'; break;
+      case 'n': text += '\n'; break;
+      case 'r': text += '\r'; break;
+      default: return std::nullopt;
+    }
+  }
+  return text;
+}
+
+// Some(nothing) for an empty field, some text for "=text", nothing for anything else.
+std::optional<std::optional<std::string>> read_optional(std::string_view field) {
+  if (field.empty()) return std::optional<std::string>{};
+  if (field.front() != '=') return std::nullopt;
+  auto text = read_text(field.substr(1));
+  if (!text) return std::nullopt;
+  return std::optional<std::string>{std::move(*text)};
+}
+
+std::optional<std::int64_t> read_integer(std::string_view field) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<CalendarEvent> read_line(std::string_view line, const TimeZone* zone) {
+  std::string_view fields[kFieldCount];
+  std::size_t count = 0;
+  for (std::size_t at = 0;;) {
+    const std::size_t tab = line.find('\t', at);
+    if (count == kFieldCount) return std::nullopt;
+    fields[count++] = line.substr(at, tab == std::string_view::npos ? tab : tab - at);
+    if (tab == std::string_view::npos) break;
+    at = tab + 1;
+  }
+  if (count != kFieldCount) return std::nullopt;
+  const auto start = read_integer(fields[0]);
+  const auto end = read_integer(fields[1]);
+  const std::string_view flags = fields[2];
+  auto title = read_text(fields[3]);
+  auto calendar = read_optional(fields[4]);
+  auto key = read_text(fields[5]);
+  auto url = read_optional(fields[6]);
+  auto description = read_optional(fields[7]);
+  if (!start || !end || *end <= *start || flags.size() != 2 || !title || !calendar || !key ||
+      !url || !description) {
+    return std::nullopt;
+  }
+  const auto flag = [](char c) -> std::optional<bool> {
+    if (c == '0' || c == '1') return c == '1';
+    return std::nullopt;
+  };
+  const auto free = flag(flags[0]);
+  const auto all_day = flag(flags[1]);
+  if (!free || !all_day) return std::nullopt;
+  using std::chrono::milliseconds;
+  return CalendarEvent{.title = std::move(*title),
+                       .description = std::move(*description),
+                       .editUrl = std::nullopt,
+                       .start = ZonedMillis{zone, MillisInstant{milliseconds{*start}}},
+                       .end = ZonedMillis{zone, MillisInstant{milliseconds{*end}}},
+                       .id = 0,
+                       .calendar = std::move(*calendar),
+                       .url = std::move(*url),
+                       .key = std::move(*key),
+                       .free = *free,
+                       .all_day = *all_day};
+}
+
+}  // namespace
+
+std::string encode_kept_events(const std::vector<CalendarEvent>& events) {
+  std::string out;
+  for (const CalendarEvent& event : events) {
+    out += std::to_string(event.start.get_sys_time().time_since_epoch().count());
+    out += '\t';
+    out += std::to_string(event.end.get_sys_time().time_since_epoch().count());
+    out += '\t';
+    out += event.free ? '1' : '0';
+    out += event.all_day ? '1' : '0';
+    out += '\t';
+    append_text(out, event.title);
+    out += '\t';
+    append_optional(out, event.calendar);
+    out += '\t';
+    append_text(out, event.key);
+    out += '\t';
+    append_optional(out, event.url);
+    out += '\t';
+    append_optional(out, event.description);
+    out += '\n';
+  }
+  return out;
+}
+
+std::optional<std::vector<CalendarEvent>> decode_kept_events(std::string_view text,
+                                                             const TimeZone* zone) {
+  std::vector<CalendarEvent> events;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;  // cut short: not all of it is here
+    auto event = read_line(text.substr(0, end), zone);
+    if (!event) return std::nullopt;
+    events.push_back(std::move(*event));
+    text.remove_prefix(end + 1);
+  }
+  return events;
+}
+
+}  // namespace glimra

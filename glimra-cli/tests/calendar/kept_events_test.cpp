@@ -1,0 +1,65 @@
+#include "calendar/kept_events.h"
+
+#include <gtest/gtest.h>
+
+#include "glimra/time_text.h"
+#include "glimra/time_zone.h"
+
+namespace glimra {
+namespace {
+
+ZonedMillis at(const char* text, const TimeZone* zone) {
+  return ZonedMillis{zone, *parse_rfc3339_millis(text)};
+}
+
+TEST(KeptEvents, EveryFieldReadsBackAsItWasWhateverItsText) {
+  const TimeZone* zone = &TimeZone::utc();
+  const std::vector<CalendarEvent> events{
+      {.title = "Standup\twith\\tabs\nand lines\r",
+       .description = "",
+       .editUrl = std::nullopt,
+       .start = at("2026-12-14T09:00:00.250Z", zone),
+       .end = at("2026-12-14T09:15:00Z", zone),
+       .calendar = "Work",
+       .url = "https://example.com/a\tb",
+       .key = "uid\\n/2026-12-14T09:00:00Z",
+       .free = true},
+      {.title = "",
+       .description = std::nullopt,
+       .editUrl = std::nullopt,
+       .start = at("1600-01-01T00:00:00Z", zone),
+       .end = at("9999-12-31T00:00:00Z", zone),
+       .key = "",
+       .all_day = true},
+  };
+  const std::string text = encode_kept_events(events);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  EXPECT_EQ(decode_kept_events(text, zone), events);
+  EXPECT_EQ(decode_kept_events("", zone), std::vector<CalendarEvent>{});
+}
+
+// A file cut short or not of this kind (an earlier glimra kept JSON here) is asked again.
+TEST(KeptEvents, AnythingElseIsNothing) {
+  const TimeZone* zone = &TimeZone::utc();
+  const std::string good = encode_kept_events({{.title = "A",
+                                                .description = std::nullopt,
+                                                .editUrl = std::nullopt,
+                                                .start = at("2026-12-14T09:00:00Z", zone),
+                                                .end = at("2026-12-14T10:00:00Z", zone)}});
+  ASSERT_TRUE(decode_kept_events(good, zone));
+  for (const std::string& bad : {
+           good.substr(0, good.size() - 1),                  // no line end
+           std::string{"{\"calendars\":[],\"events\":[]}\n"},  // JSON
+           good.substr(0, good.find('\t')) + "\t" + good,  // a field too many
+           "x" + good,                                      // a start that is no number
+           std::string{"10\t5\t00\tA\t\t\t\t\n"},           // ending before it starts
+           std::string{"1\t5\t02\tA\t\t\t\t\n"},            // a flag that is not 0 or 1
+           std::string{"1\t5\t00\tA\\x\t\t\t\t\n"},         // an escape not written here
+           std::string{"1\t5\t00\tA\tWork\t\t\t\n"},        // an optional text without "="
+       }) {
+    EXPECT_EQ(decode_kept_events(bad, zone), std::nullopt) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace glimra
