@@ -1,7 +1,5 @@
 #include "glimra/calendar_settings.h"
 
-#include <glob.h>
-
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "glimra/json_text.h"
+#include "path_glob.h"
 
 namespace glimra {
 namespace {
@@ -365,15 +364,9 @@ std::vector<CalendarSource> resolve_calendar_entry(const CalendarEntry& entry,
     if (auto source = source_at(path, entry, false)) sources.push_back(std::move(*source));
     return sources;
   }
-  glob_t matches{};
-  if (::glob(path.c_str(), GLOB_NOSORT, nullptr, &matches) == 0) {
-    std::vector<std::string> names(matches.gl_pathv, matches.gl_pathv + matches.gl_pathc);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      if (auto source = source_at(name, entry, true)) sources.push_back(std::move(*source));
-    }
+  for (const std::filesystem::path& match : expand_path_glob(path)) {
+    if (auto source = source_at(match, entry, true)) sources.push_back(std::move(*source));
   }
-  ::globfree(&matches);
   return sources;
 }
 

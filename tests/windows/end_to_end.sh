@@ -58,6 +58,20 @@ check "config path with a non-ASCII home" 'C:\Users\Zoë\AppData/Roaming\Glimra\
 check "no home directory" '--stderr--Error: could not determine the home directory
 --exit 1' "$(glimra_exe -- config path)"
 
+# Calendars are read directly only by the Linux program's reader: here the commands say so.
+check "calendars" '--stderr--Error: reading calendars directly is not part of the Windows build
+--exit 1' "$(glimra_exe 'USERPROFILE=C:\Users\a' "APPDATA=$(windows_path "$work/calendars")" -- calendars)"
+check "calendars add" '--stderr--Error: reading calendars directly is not part of the Windows build
+--exit 1' "$(glimra_exe 'USERPROFILE=C:\Users\a' "APPDATA=$(windows_path "$work/calendars")" -- calendars add team.ics)"
+mkdir -p "$work/calendars/Glimra"
+echo '{"calendars": []}' >"$work/calendars/Glimra/calendars.json"
+check "doctor with calendars.json" "Settings: $(windows_path "$work/calendars")\\Glimra\\config.json
+Schema:   version 1
+Terminal: unknown
+Calendars: $(windows_path "$work/calendars")\\Glimra\\calendars.json (reading calendars directly is not part of the Windows build)
+Status:   OK
+--stderr----exit 0" "$(glimra_exe 'USERPROFILE=C:\Users\a' "APPDATA=$(windows_path "$work/calendars")" -TERM -- doctor)"
+
 # config edit: the editor's exit code as Windows describes it.
 check "config edit with an editor that exits 3" '--stderr--Error: editor exited with exit code: 3
 --exit 1' "$(glimra_exe "GLIMRA_CONFIG=$(windows_path "$work/edit/config.json")" \

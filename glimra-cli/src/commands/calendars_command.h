@@ -28,4 +28,9 @@ std::expected<void, std::string> calendars_add(const std::filesystem::path& sett
 std::expected<void, std::string> calendars_remove(const std::filesystem::path& settings_path,
                                                   const command::CalendarsRemove& request);
 
+// What `doctor` says of calendars.json: nothing without one, else a line that ends in a line
+// break; a file that does not read is the error.
+std::expected<std::string, std::string> calendars_doctor_line(
+    const std::filesystem::path& settings_path);
+
 }  // namespace glimra

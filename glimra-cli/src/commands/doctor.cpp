@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 
-#include "calendar/calendar_sources.h"
+#include "commands/calendars_command.h"
 #include "glimra/config_store.h"
 #include "glimra/snapshot.h"
 #include "glimra/utf8.h"
@@ -20,19 +20,8 @@ std::expected<std::string, std::string> doctor_report(const std::filesystem::pat
     return std::unexpected(snapshot.error());
   }
 
-  // calendars.json is checked only when it exists: without it, nothing about calendars is said.
-  const std::filesystem::path calendars_file = calendar_settings_path(path);
-  const auto calendars = load_calendar_settings(calendars_file);
-  if (!calendars) return std::unexpected(calendars.error());
-  std::string calendars_line;
-  if (*calendars) {
-    const std::size_t count = (*calendars)->calendars.size();
-    calendars_line = fmt::format("Calendars: {} ({} calendar{}{})\n", calendars_file.string(), count,
-                                 count == 1 ? "" : "s",
-                                 find_calendar_reader(own_program_path())
-                                     ? ""
-                                     : fmt::format("; {} not found", kCalendarReaderName));
-  }
+  const auto calendars_line = calendars_doctor_line(path);
+  if (!calendars_line) return std::unexpected(calendars_line.error());
 
   auto term = environment("TERM");
   if (!term || !is_valid_utf8(*term)) term = "unknown";
@@ -42,7 +31,7 @@ std::expected<std::string, std::string> doctor_report(const std::filesystem::pat
       "Terminal: {}\n"
       "{}"
       "Status:   OK\n",
-      path.string(), settings->version, *term, calendars_line);
+      path.string(), settings->version, *term, *calendars_line);
 }
 
 std::expected<void, std::string> doctor(const std::filesystem::path& path,

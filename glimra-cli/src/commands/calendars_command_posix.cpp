@@ -250,4 +250,19 @@ Result calendars_remove(const std::filesystem::path& settings_path,
   return write_out(fmt::format("Removed {} from {}\n", removed, file.string()));
 }
 
+std::expected<std::string, std::string> calendars_doctor_line(
+    const std::filesystem::path& settings_path) {
+  // calendars.json is checked only when it exists: without it, nothing about calendars is said.
+  const std::filesystem::path calendars_file = calendar_settings_path(settings_path);
+  const auto calendars = load_calendar_settings(calendars_file);
+  if (!calendars) return std::unexpected(calendars.error());
+  if (!*calendars) return std::string{};
+  const std::size_t count = (*calendars)->calendars.size();
+  return fmt::format("Calendars: {} ({} calendar{}{})\n", calendars_file.string(), count,
+                     count == 1 ? "" : "s",
+                     find_calendar_reader(own_program_path())
+                         ? ""
+                         : fmt::format("; {} not found", kCalendarReaderName));
+}
+
 }  // namespace glimra
