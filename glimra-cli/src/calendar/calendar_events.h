@@ -29,6 +29,11 @@ struct CalendarEvent {
   std::string key = {};  // stable across runs for the same occurrence: what a folded row keeps
   bool free = false;     // transparent: shown only while no busy event is in progress
   bool all_day = false;
+  // The meeting's address (a video call's, found in the event's properties or its text), which
+  // `glimra join` opens; and whether the event is marked private or confidential, whose title
+  // status lines and bars then never show.
+  std::optional<std::string> meeting_url = {};
+  bool is_private = false;
   bool operator==(const CalendarEvent&) const = default;
 };
 
