@@ -13,6 +13,7 @@
 #include "commands/status_report.h"
 #include "glimra/utf8_path.h"
 #include "system/settings_path.h"
+#include "system/standard_output.h"
 
 namespace glimra {
 namespace {
@@ -20,8 +21,7 @@ namespace {
 using Result = std::expected<void, std::string>;
 
 Result write_text(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  (void)write_standard_stream(stdout, text);
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "system/standard_descriptors.h"
+#include "system/standard_output.h"
 
 int main(int argc, char** argv) {
   glimra::open_missing_standard_descriptors();
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   const auto result = glimra::run_glimra(arguments, glimra::process_environment());
   if (!result) {
     const std::string report = "Error: " + result.error() + "\n";
-    std::fwrite(report.data(), 1, report.size(), stderr);
+    (void)glimra::write_standard_stream(stderr, report);
   }
   // Ends without running static destructors: a calendar worker of the interactive view may
   // still be waiting for a slow tool, and quitting must neither wait for it nor pull the time

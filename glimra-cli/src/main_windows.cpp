@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "glimra/wide_text.h"
+#include "system/standard_output.h"
 
 // The wide entry point: the arguments as the user typed them, whatever the console's code page,
 // turned into UTF-8 like every other text inside glimra.
@@ -21,7 +22,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto result = glimra::run_glimra(arguments, glimra::process_environment());
   if (!result) {
     const std::string report = "Error: " + result.error() + "\n";
-    std::fwrite(report.data(), 1, report.size(), stderr);
+    (void)glimra::write_standard_stream(stderr, report);
   }
   std::fflush(nullptr);
   std::_Exit(result ? 0 : 1);

@@ -1,8 +1,6 @@
 #include "commands/config_commands.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fmt/format.h>
 
 #include "glimra/config_store.h"
@@ -11,6 +9,7 @@
 #include "glimra/settings_schema.h"
 #include "glimra/utf8.h"
 #include "system/process.h"
+#include "system/standard_output.h"
 
 namespace glimra {
 namespace {
@@ -18,10 +17,8 @@ namespace {
 using Result = std::expected<void, std::string>;
 
 Result write_to_stdout(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0) {
-    return std::unexpected(fmt::format("could not write to standard output: {}",
-                                       std::strerror(errno)));
+  if (auto written = write_standard_stream(stdout, text); !written) {
+    return std::unexpected(fmt::format("could not write to standard output: {}", written.error()));
   }
   return {};
 }

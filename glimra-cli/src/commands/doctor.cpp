@@ -7,6 +7,7 @@
 #include "glimra/config_store.h"
 #include "glimra/snapshot.h"
 #include "glimra/utf8.h"
+#include "system/standard_output.h"
 
 namespace glimra {
 
@@ -38,8 +39,7 @@ std::expected<void, std::string> doctor(const std::filesystem::path& path,
                                         const Environment& environment) {
   const auto report = doctor_report(path, environment);
   if (!report) return std::unexpected(report.error());
-  std::fwrite(report->data(), 1, report->size(), stdout);
-  std::fflush(stdout);
+  (void)write_standard_stream(stdout, *report);
   return {};
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -15,6 +14,7 @@
 #include "glimra/json_text.h"
 #include "glimra/time_text.h"
 #include "glimra/utf8.h"
+#include "system/standard_output.h"
 
 namespace glimra {
 namespace {
@@ -235,9 +235,8 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
       report.text = render_status_template(request.line_template, inputs);
       break;
   }
-  std::fwrite(report.text.data(), 1, report.text.size(), stdout);
-  if (std::fflush(stdout) != 0) {
-    return std::unexpected(fmt::format("could not write the report: {}", std::strerror(errno)));
+  if (auto written = write_standard_stream(stdout, report.text); !written) {
+    return std::unexpected(fmt::format("could not write the report: {}", written.error()));
   }
   if (report.error) return std::unexpected(*std::move(report.error));
   return {};
