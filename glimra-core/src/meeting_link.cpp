@@ -65,14 +65,17 @@ std::string replace_amp_entities(std::string_view text) {
 // Drops what ends a sentence after an address, and a closing bracket the address did not open
 // ("(see https://host/page)").
 void drop_trailing_punctuation(std::string& address) {
+  auto unopened_round = std::ranges::count(address, ')') - std::ranges::count(address, '(');
+  auto unopened_square = std::ranges::count(address, ']') - std::ranges::count(address, '[');
   while (!address.empty()) {
     const char last = address.back();
-    const auto opened = [&](char opening, char closing) {
-      return std::ranges::count(address, opening) >= std::ranges::count(address, closing);
-    };
-    const bool trailing = std::string_view{".,;:!?'"}.contains(last) ||
-                          (last == ')' && !opened('(', ')')) || (last == ']' && !opened('[', ']'));
-    if (!trailing) return;
+    if (last == ')' && unopened_round > 0) {
+      --unopened_round;
+    } else if (last == ']' && unopened_square > 0) {
+      --unopened_square;
+    } else if (!std::string_view{".,;:!?'"}.contains(last)) {
+      return;
+    }
     address.pop_back();
   }
 }
@@ -196,10 +199,16 @@ std::optional<Link> judge(std::string address, int unwrappings_left) {
   return Link{.address = std::move(address), .meeting = meeting};
 }
 
-// Every https address written in `text`, in the order written, cleaned and judged.
-std::vector<Link> links_in(std::string_view text) {
-  std::vector<Link> links;
-  for (std::size_t at = 0; at + kScheme.size() <= text.size();) {
+// Of the https addresses written in `text`, cleaned and judged: the first, and the first of a
+// meeting service. The search stops there.
+struct FoundLinks {
+  std::optional<std::string> first;
+  std::optional<std::string> first_meeting;
+};
+
+FoundLinks links_in(std::string_view text) {
+  FoundLinks found;
+  for (std::size_t at = 0; at + kScheme.size() <= text.size() && !found.first_meeting;) {
     if (!starts_with_ignoring_case(text.substr(at), kScheme)) {
       ++at;
       continue;
@@ -207,25 +216,28 @@ std::vector<Link> links_in(std::string_view text) {
     const std::size_t end = stop_at(text, at);
     std::string address = replace_amp_entities(text.substr(at, end - at));
     drop_trailing_punctuation(address);
-    if (auto link = judge(std::move(address), kMaxUnwrappings)) links.push_back(std::move(*link));
+    if (auto link = judge(std::move(address), kMaxUnwrappings)) {
+      if (!found.first) found.first = link->address;
+      if (link->meeting) found.first_meeting = std::move(link->address);
+    }
     at = end;
   }
-  return links;
+  return found;
 }
 
 }  // namespace
 
 std::optional<std::string> find_meeting_link(std::span<const MeetingLinkCandidate> candidates) {
-  std::vector<std::vector<Link>> found;
+  std::vector<FoundLinks> found;
   found.reserve(candidates.size());
-  for (const MeetingLinkCandidate& candidate : candidates) found.push_back(links_in(candidate.text));
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    for (Link& link : found[i]) {
-      if (link.meeting || candidates[i].conference) return std::move(link.address);
-    }
+  for (const MeetingLinkCandidate& candidate : candidates) {
+    found.push_back(links_in(candidate.text));
+    // A conference property's address is the meeting's, whatever its host.
+    if (candidate.conference && found.back().first) return found.back().first;
+    if (found.back().first_meeting) return found.back().first_meeting;
   }
-  for (std::vector<Link>& links : found) {
-    if (!links.empty()) return std::move(links.front().address);
+  for (const FoundLinks& links : found) {
+    if (links.first) return links.first;
   }
   return std::nullopt;
 }
