@@ -94,7 +94,9 @@ std::string calendar_document(const std::vector<SourceReading>& sources, const T
                       {"key", event->key},
                       {"description", text_or_null(event->description)},
                       {"location", text_or_null(event->location)},
-                      {"conference", text_or_null(event->conference)}});
+                      {"conference", text_or_null(event->conference)},
+                      {"meeting", text_or_null(event->meeting_url)},
+                      {"private", event->is_private}});
   }
   nlohmann::ordered_json document;
   document["calendars"] = std::move(calendars);

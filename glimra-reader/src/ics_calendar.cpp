@@ -13,6 +13,7 @@
 
 #include "day_filter.h"
 #include "event_zone.h"
+#include "glimra/meeting_link.h"
 #include "glimra/time_text.h"
 
 namespace glimra {
@@ -92,19 +93,47 @@ std::optional<std::string> text_of(icalcomponent* component, icalproperty_kind k
   return std::string{value};
 }
 
-std::optional<std::string> conference_of(icalcomponent* event) {
-  if (auto link = text_of(event, ICAL_CONFERENCE_PROPERTY, icalproperty_get_conference)) return link;
+// The values of the properties that hold a meeting's address and nothing else: CONFERENCE,
+// then Google's and Microsoft's own, each property a value of its own.
+std::vector<std::string_view> conference_values(icalcomponent* event) {
+  std::vector<std::string_view> values;
+  for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_CONFERENCE_PROPERTY);
+       property != nullptr;
+       property = icalcomponent_get_next_property(event, ICAL_CONFERENCE_PROPERTY)) {
+    if (const char* value = icalproperty_get_conference(property)) values.emplace_back(value);
+  }
   for (const std::string_view name : {"X-GOOGLE-CONFERENCE", "X-MICROSOFT-SKYPETEAMSMEETINGURL"}) {
     for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_X_PROPERTY);
          property != nullptr; property = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
       const char* x_name = icalproperty_get_x_name(property);
       const char* value = icalproperty_get_x(property);
       if (x_name != nullptr && value != nullptr && equal_ignoring_case(x_name, name)) {
-        return std::string{value};
+        values.emplace_back(value);
       }
     }
   }
-  return std::nullopt;
+  return values;
+}
+
+// The meeting's address: the conference properties first, each a candidate of its own, then
+// the URL, the location and the description.
+std::optional<std::string> meeting_url_of(const std::vector<std::string_view>& conferences,
+                                          const CalendarOccurrence& occurrence) {
+  std::vector<MeetingLinkCandidate> candidates;
+  for (const std::string_view value : conferences) {
+    candidates.push_back({.text = value, .conference = true});
+  }
+  for (const auto* text : {&occurrence.url, &occurrence.location, &occurrence.description}) {
+    if (*text) candidates.push_back({.text = **text});
+  }
+  return find_meeting_link(candidates);
+}
+
+bool is_private(icalcomponent* event) {
+  icalproperty* property = icalcomponent_get_first_property(event, ICAL_CLASS_PROPERTY);
+  if (property == nullptr) return false;
+  const icalproperty_class value = icalproperty_get_class(property);
+  return value == ICAL_CLASS_PRIVATE || value == ICAL_CLASS_CONFIDENTIAL;
 }
 
 bool is_cancelled(icalcomponent* event) {
@@ -421,7 +450,8 @@ class EventReader {
             date::sys_seconds start, date::sys_seconds end, bool all_day,
             std::vector<CalendarOccurrence>& out) const {
     if (!overlaps_window(start, end) || is_cancelled(event) || declined_by_me(event)) return;
-    out.push_back(CalendarOccurrence{
+    const std::vector<std::string_view> conferences = conference_values(event);
+    CalendarOccurrence& occurrence = out.emplace_back(CalendarOccurrence{
         .title = text_of(event, ICAL_SUMMARY_PROPERTY, icalproperty_get_summary).value_or(""),
         .start = MillisInstant{start},
         .end = MillisInstant{end},
@@ -431,8 +461,12 @@ class EventReader {
         .url = text_of(event, ICAL_URL_PROPERTY, icalproperty_get_url),
         .description = text_of(event, ICAL_DESCRIPTION_PROPERTY, icalproperty_get_description),
         .location = text_of(event, ICAL_LOCATION_PROPERTY, icalproperty_get_location),
-        .conference = conference_of(event),
+        .conference = conferences.empty() ? std::nullopt
+                                          : std::optional<std::string>{conferences.front()},
+        .meeting_url = std::nullopt,
+        .is_private = is_private(event),
     });
+    occurrence.meeting_url = meeting_url_of(conferences, occurrence);
   }
 
   ZoneNames zone_names_;

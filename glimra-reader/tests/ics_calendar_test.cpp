@@ -21,12 +21,15 @@ MillisInstant at(const char* text) {
   return *instant;
 }
 
-// One occurrence as a line: start and end in the user's zone, the title, then its flags.
+// One occurrence as a line: start and end in the user's zone, the title, then its flags and
+// its meeting's address.
 std::string line_of(const CalendarOccurrence& occurrence, const TimeZone* zone) {
   std::string line = format_rfc3339(ZonedMillis{zone, occurrence.start}) + " " +
                      format_rfc3339(ZonedMillis{zone, occurrence.end}) + " " + occurrence.title;
   if (occurrence.all_day) line += " [all-day]";
   if (occurrence.free) line += " [free]";
+  if (occurrence.is_private) line += " [private]";
+  if (occurrence.meeting_url) line += " " + *occurrence.meeting_url;
   return line;
 }
 
@@ -139,6 +142,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, IcsFixture, ::testing::Values(
     FixtureCase{.fixture = "outlook_zone.ics", .zone = "UTC",
                 .from = "2026-12-14T00:00:00Z", .to = "2026-12-15T00:00:00Z",
                 .expected = {"2026-12-14T08:00:00+00:00 2026-12-14T08:30:00+00:00 Outlook meeting"}},
+    // Outlook's Teams series, private, its meeting in Microsoft's property; the moved instance
+    // is public by its own CLASS, its meeting in a Safe Link of its description.
+    FixtureCase{.fixture = "teams_private.ics", .zone = "Europe/Berlin",
+                .from = "2026-12-14T00:00:00+01:00", .to = "2026-12-29T00:00:00+01:00",
+                .expected = {"2026-12-14T14:00:00+01:00 2026-12-14T14:30:00+01:00 1:1 with Ana [private] "
+                             "https://teams.microsoft.com/l/meetup-join/19%3ameeting_NzA5YjQ%40thread.v2/0"
+                             "?context=%7b%22Tid%22%3a%2272f9%22%7d",
+                             "2026-12-21T15:00:00+01:00 2026-12-21T15:30:00+01:00 1:1 with Ana (open to the team) "
+                             "https://teams.microsoft.com/l/meetup-join/19%3ameeting_OTE2ZDM%40thread.v2/0",
+                             "2026-12-28T14:00:00+01:00 2026-12-28T14:30:00+01:00 1:1 with Ana [private] "
+                             "https://teams.microsoft.com/l/meetup-join/19%3ameeting_NzA5YjQ%40thread.v2/0"
+                             "?context=%7b%22Tid%22%3a%2272f9%22%7d"}},
+    // Google's export: Meet in Google's property; a Zoom invitation in a description beats the
+    // address in the location.
+    FixtureCase{.fixture = "google_meet.ics", .zone = "Europe/Berlin",
+                .from = "2026-12-14T00:00:00+01:00", .to = "2026-12-15T00:00:00+01:00",
+                .expected = {"2026-12-14T11:00:00+01:00 2026-12-14T11:30:00+01:00 Planning "
+                             "https://meet.google.com/abc-defg-hij",
+                             "2026-12-14T16:00:00+01:00 2026-12-14T17:00:00+01:00 Interview [private] "
+                             "https://us02web.zoom.us/j/85512345678?pwd=aBcD1234.1"}},
     // A weekly 09:00 stays at 09:00 on the user's wall clock across the change to summer time.
     FixtureCase{.fixture = "weekly_across_dst.ics", .zone = "Europe/Berlin",
                 .from = "2026-03-23T00:00:00+01:00", .to = "2026-04-04T00:00:00+02:00",
@@ -229,6 +252,8 @@ TEST(IcsCalendar, ReadsTheTextsAndLinksOfAnEvent) {
   EXPECT_EQ(event.location, "Room 4");
   EXPECT_EQ(event.url, "https://example.com/review");
   EXPECT_EQ(event.conference, "https://meet.example.com/abc-defg");
+  EXPECT_EQ(event.meeting_url, "https://meet.example.com/abc-defg");
+  EXPECT_FALSE(event.is_private);
   EXPECT_TRUE(event.free);
   EXPECT_EQ(event.key, "details/2026-12-14T09:00:00+00:00");
 }

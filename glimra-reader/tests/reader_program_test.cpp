@@ -66,11 +66,11 @@ TEST_F(ReaderProgram, WritesTheWindowsEventsOfAFolderAndAFile) {
             R"({"calendar":"Team","title":"Offsite","start":"2026-12-14T00:00:00+01:00",)"
             R"("end":"2026-12-17T00:00:00+01:00","allDay":true,"free":true,"url":null,)"
             R"("key":"offsite/2026-12-13T23:00:00+00:00","description":null,"location":null,)"
-            R"("conference":null},)"
+            R"("conference":null,"meeting":null,"private":false},)"
             R"({"calendar":"Work","title":"Standup","start":"2026-12-16T09:00:00+01:00",)"
             R"("end":"2026-12-16T09:15:00+01:00","allDay":false,"free":false,"url":null,)"
             R"("key":"weekly-exdate/2026-12-16T08:00:00+00:00","description":null,)"
-            R"("location":null,"conference":null}]})"
+            R"("location":null,"conference":null,"meeting":null,"private":false}]})"
             "\n");
 }
 
@@ -84,12 +84,31 @@ TEST_F(ReaderProgram, WritesInstantsInTheZoneOfTz) {
             R"({"calendar":"Team","title":"Offsite","start":"2026-12-14T00:00:00-05:00",)"
             R"("end":"2026-12-17T00:00:00-05:00","allDay":true,"free":true,"url":null,)"
             R"("key":"offsite/2026-12-14T05:00:00+00:00","description":null,"location":null,)"
-            R"("conference":null},)"
+            R"("conference":null,"meeting":null,"private":false},)"
             R"({"calendar":"Work","title":"Design review","start":"2026-12-14T04:00:00-05:00",)"
             R"("end":"2026-12-14T05:00:00-05:00","allDay":false,"free":true,)"
             R"("url":"https://example.com/review","key":"details/2026-12-14T09:00:00+00:00",)"
             R"("description":"Agenda:\n1. Colours, fonts","location":"Room 4",)"
-            R"("conference":"https://meet.example.com/abc-defg"}]})"
+            R"("conference":"https://meet.example.com/abc-defg",)"
+            R"("meeting":"https://meet.example.com/abc-defg","private":false}]})"
+            "\n");
+}
+
+TEST_F(ReaderProgram, EndsAnEventWithItsMeetingAndWhetherItIsPrivate) {
+  testing::write_file(home() / "one.ics",
+                      "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//glimra tests//EN\nBEGIN:VEVENT\n"
+                      "UID:one\nSUMMARY:1:1\nCLASS:PRIVATE\nLOCATION:<https://meet.jit.si/Ana>\n"
+                      "DTSTART:20261214T100000Z\nDTEND:20261214T103000Z\nEND:VEVENT\nEND:VCALENDAR\n");
+  write_settings(R"({"calendars": [{"path": "~/one.ics", "name": "Mine"}]})");
+  const auto run = read("UTC", "2026-12-14T00:00:00Z", "2026-12-15T00:00:00Z");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            R"({"calendars":[{"name":"Mine","kind":"file","events":1,"error":null}],"events":[)"
+            R"({"calendar":"Mine","title":"1:1","start":"2026-12-14T10:00:00+00:00",)"
+            R"("end":"2026-12-14T10:30:00+00:00","allDay":false,"free":false,"url":null,)"
+            R"("key":"one/2026-12-14T10:00:00+00:00","description":null,)"
+            R"("location":"<https://meet.jit.si/Ana>","conference":null,)"
+            R"("meeting":"https://meet.jit.si/Ana","private":true}]})"
             "\n");
 }
 
@@ -109,7 +128,7 @@ TEST_F(ReaderProgram, ReportsASourceThatDoesNotReadAndGoesOn) {
             R"({"calendar":"Work","title":"Standup","start":"2026-12-16T08:00:00+00:00",)"
             R"("end":"2026-12-16T08:15:00+00:00","allDay":false,"free":false,"url":null,)"
             R"("key":"weekly-exdate/2026-12-16T08:00:00+00:00","description":null,)"
-            R"("location":null,"conference":null}]})"
+            R"("location":null,"conference":null,"meeting":null,"private":false}]})"
             "\n");
 }
 
@@ -126,7 +145,7 @@ TEST_F(ReaderProgram, ReadsAnAddressFromTheCopyItRefreshesWhenStale) {
       R"({"calendar":"Remote","title":"Gym","start":"2026-12-14T09:00:00+01:00",)"
       R"("end":"2026-12-14T10:00:00+01:00","allDay":false,"free":false,"url":null,)"
       R"("key":"floating/2026-12-14T08:00:00+00:00","description":null,"location":null,)"
-      R"("conference":null}]})"
+      R"("conference":null,"meeting":null,"private":false}]})"
       "\n";
   const auto fetched = read("Europe/Berlin", "2026-12-14T00:00:00+01:00",
                             "2026-12-15T00:00:00+01:00", {"--refresh"});

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "glimra/meeting_link.h"
 #include "glimra/time_text.h"
 #include "glimra/utf8.h"
 
@@ -79,12 +80,19 @@ std::optional<CalendarEvent> to_calendar_event(RawEvent raw, const TimeZone* zon
   std::string title = raw.title    ? std::move(*raw.title)
                       : raw.summary ? std::move(*raw.summary)
                                     : std::string{"Untitled event"};
+  // The tool's events carry their meeting only in their description, and no class.
+  std::optional<std::string> meeting_url;
+  if (raw.description) {
+    const MeetingLinkCandidate description{.text = *raw.description};
+    meeting_url = find_meeting_link({&description, 1});
+  }
   return CalendarEvent{.title = std::move(title),
                        .description = std::move(raw.description),
                        .editUrl = std::move(raw.edit_url),
                        .start = ZonedMillis{zone, *start},
                        .end = ZonedMillis{zone, *end},
-                       .id = raw.id};
+                       .id = raw.id,
+                       .meeting_url = std::move(meeting_url)};
 }
 
 // "Now" on the events' scale. Event times are whole milliseconds, so comparing them with the

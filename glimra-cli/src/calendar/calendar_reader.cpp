@@ -53,7 +53,9 @@ std::optional<CalendarEvent> read_event(const Json& item, const TimeZone* zone) 
                        .url = text_or_nothing(item, "url"),
                        .key = text_or_nothing(item, "key").value_or(*start_text),
                        .free = flag(item, "free"),
-                       .all_day = flag(item, "allDay")};
+                       .all_day = flag(item, "allDay"),
+                       .meeting_url = text_or_nothing(item, "meeting"),
+                       .is_private = flag(item, "private")};
 }
 
 std::optional<CalendarSourceState> read_source(const Json& item) {

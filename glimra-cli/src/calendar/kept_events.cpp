@@ -7,8 +7,8 @@
 namespace glimra {
 namespace {
 
-// Start, end, flags, title, calendar, key, url, description.
-constexpr std::size_t kFieldCount = 8;
+// Start, end, flags, title, calendar, key, url, description, meeting, private.
+constexpr std::size_t kFieldCount = 10;
 
 // A text with its backslashes, tabs and line breaks escaped, so that it stays inside its field.
 void append_text(std::string& out, std::string_view text) {
@@ -86,8 +86,9 @@ std::optional<CalendarEvent> read_line(std::string_view line, const TimeZone* zo
   auto key = read_text(fields[5]);
   auto url = read_optional(fields[6]);
   auto description = read_optional(fields[7]);
+  auto meeting_url = read_optional(fields[8]);
   if (!start || !end || *end <= *start || flags.size() != 2 || !title || !calendar || !key ||
-      !url || !description) {
+      !url || !description || !meeting_url || fields[9].size() != 1) {
     return std::nullopt;
   }
   const auto flag = [](char c) -> std::optional<bool> {
@@ -96,7 +97,8 @@ std::optional<CalendarEvent> read_line(std::string_view line, const TimeZone* zo
   };
   const auto free = flag(flags[0]);
   const auto all_day = flag(flags[1]);
-  if (!free || !all_day) return std::nullopt;
+  const auto is_private = flag(fields[9][0]);
+  if (!free || !all_day || !is_private) return std::nullopt;
   using std::chrono::milliseconds;
   return CalendarEvent{.title = std::move(*title),
                        .description = std::move(*description),
@@ -108,7 +110,9 @@ std::optional<CalendarEvent> read_line(std::string_view line, const TimeZone* zo
                        .url = std::move(*url),
                        .key = std::move(*key),
                        .free = *free,
-                       .all_day = *all_day};
+                       .all_day = *all_day,
+                       .meeting_url = std::move(*meeting_url),
+                       .is_private = *is_private};
 }
 
 }  // namespace
@@ -132,6 +136,10 @@ std::string encode_kept_events(const std::vector<CalendarEvent>& events) {
     append_optional(out, event.url);
     out += '\t';
     append_optional(out, event.description);
+    out += '\t';
+    append_optional(out, event.meeting_url);
+    out += '\t';
+    out += event.is_private ? '1' : '0';
     out += '\n';
   }
   return out;

@@ -35,6 +35,21 @@ TEST(CalendarOutput, ConvertsEventsToTheLocalZone) {
   EXPECT_EQ(format_rfc3339(event.end), "2025-01-06T10:30:00+01:00");
 }
 
+TEST(CalendarOutput, AMeetingIsFoundInTheDescriptionAndTheEditPageStaysThePage) {
+  const auto events = parse_calendar_output(envelope(R"(
+      {"id": 1, "description": "Notes: https://x/notes\nJoin <https://us02web.zoom.us/j/85512345678?pwd=a&amp;b>.",
+       "edit_url": "https://x/1", "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"},
+      {"id": 2, "description": "notes", "edit_url": "https://x/2",
+       "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T10:00:00Z"})"),
+                                            kBerlin);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(events->size(), 2u);
+  EXPECT_EQ((*events)[0].meeting_url, "https://us02web.zoom.us/j/85512345678?pwd=a&b");
+  EXPECT_EQ(event_page((*events)[0]), "https://x/1");
+  EXPECT_FALSE((*events)[0].is_private);
+  EXPECT_EQ((*events)[1].meeting_url, std::nullopt);
+}
+
 TEST(CalendarOutput, TitleFallsBackToSummaryThenAPlaceholder) {
   const auto events = parse_calendar_output(envelope(R"(
       {"id": 1, "title": null, "summary": "Standup", "starts_at": "2025-01-06T09:00:00Z", "ends_at": "2025-01-06T09:15:00Z"},

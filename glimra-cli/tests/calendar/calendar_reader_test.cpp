@@ -27,7 +27,8 @@ TEST(CalendarReader, ItsAnswerBecomesEventsInTheUsersZone) {
           "events":[{"calendar":"Team","title":"Standup )" "\xff" R"(","start":"2026-12-14T08:00:00Z",
                      "end":"2026-12-14T09:15:00+01:00","allDay":false,"free":true,
                      "url":"https://e/1","key":"u1/2026-12-14T08:00:00Z","description":"d",
-                     "location":null,"conference":null},
+                     "location":null,"conference":null,"meeting":"https://meet.jit.si/a",
+                     "private":true},
                     {"calendar":"Team","title":"Backwards","start":"2026-12-14T10:00:00Z",
                      "end":"2026-12-14T09:00:00Z","allDay":false,"free":false},
                     {"calendar":"Team","title":"Holiday","start":"2026-12-14T00:00:00+01:00",
@@ -48,7 +49,11 @@ TEST(CalendarReader, ItsAnswerBecomesEventsInTheUsersZone) {
   EXPECT_TRUE(standup.free);
   EXPECT_FALSE(standup.all_day);
   EXPECT_EQ(event_row_key(standup), "calendar-event:u1/2026-12-14T08:00:00Z");
+  EXPECT_EQ(standup.meeting_url, "https://meet.jit.si/a");
+  EXPECT_TRUE(standup.is_private);
   EXPECT_TRUE(reading->events[1].all_day);
+  EXPECT_EQ(reading->events[1].meeting_url, std::nullopt);
+  EXPECT_FALSE(reading->events[1].is_private);
 
   for (std::string_view wrong : {"", "[]", "{\"calendars\": []}", "not json"}) {
     EXPECT_FALSE(parse_reader_output(wrong, kBerlin).has_value()) << wrong;

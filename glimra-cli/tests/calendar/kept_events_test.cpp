@@ -23,7 +23,9 @@ TEST(KeptEvents, EveryFieldReadsBackAsItWasWhateverItsText) {
        .calendar = "Work",
        .url = "https://example.com/a\tb",
        .key = "uid\\n/2026-12-14T09:00:00Z",
-       .free = true},
+       .free = true,
+       .meeting_url = "https://meet.jit.si/a\tb",
+       .is_private = true},
       {.title = "",
        .description = std::nullopt,
        .editUrl = std::nullopt,
@@ -47,15 +49,19 @@ TEST(KeptEvents, AnythingElseIsNothing) {
                                                 .start = at("2026-12-14T09:00:00Z", zone),
                                                 .end = at("2026-12-14T10:00:00Z", zone)}});
   ASSERT_TRUE(decode_kept_events(good, zone));
+  ASSERT_TRUE(decode_kept_events("1\t5\t00\tA\t\t\t\t\t=https://x\t1\n", zone));  // as below
   for (const std::string& bad : {
            good.substr(0, good.size() - 1),                  // no line end
            std::string{"{\"calendars\":[],\"events\":[]}\n"},  // JSON
            good.substr(0, good.find('\t')) + "\t" + good,  // a field too many
            "x" + good,                                      // a start that is no number
-           std::string{"10\t5\t00\tA\t\t\t\t\n"},           // ending before it starts
-           std::string{"1\t5\t02\tA\t\t\t\t\n"},            // a flag that is not 0 or 1
-           std::string{"1\t5\t00\tA\\x\t\t\t\t\n"},         // an escape not written here
-           std::string{"1\t5\t00\tA\tWork\t\t\t\n"},        // an optional text without "="
+           std::string{"10\t5\t00\tA\t\t\t\t\t\t0\n"},     // ending before it starts
+           std::string{"1\t5\t02\tA\t\t\t\t\t\t0\n"},      // a flag that is not 0 or 1
+           std::string{"1\t5\t00\tA\t\t\t\t\t\t01\n"},     // a private flag of two
+           std::string{"1\t5\t00\tA\\x\t\t\t\t\t\t0\n"},   // an escape not written here
+           std::string{"1\t5\t00\tA\tWork\t\t\t\t\t0\n"},  // an optional text without "="
+           std::string{"1\t5\t00\tA\t\t\t\t\thttps://x\t0\n"},  // and a meeting
+           std::string{"1\t5\t00\tA\t\t\t\t\n"},            // a line of an earlier glimra
        }) {
     EXPECT_EQ(decode_kept_events(bad, zone), std::nullopt) << bad;
   }

@@ -30,6 +30,9 @@ struct CalendarOccurrence {
   std::optional<std::string> description;
   std::optional<std::string> location;
   std::optional<std::string> conference;  // CONFERENCE, else a provider's own property
+  // The meeting's address, looked for in the properties above (meeting_link.h).
+  std::optional<std::string> meeting_url;
+  bool is_private = false;  // CLASS:PRIVATE or CLASS:CONFIDENTIAL
 };
 
 struct IcsReadOptions {
