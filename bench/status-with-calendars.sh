@@ -13,43 +13,15 @@ runs=${RUNS:-300}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 home=$folder/home
-mkdir -p "$home/.config/glimra" "$home/calendars/work"
+here=$(dirname "$(realpath "$0")")
+source "$here/calendar-fixture.sh"
 
 if [[ ! -x "$(dirname "$glimra")/glimra-calendar-reader" ]]; then
   echo "status-with-calendars: no glimra-calendar-reader beside $glimra" >&2
   exit 1
 fi
 
-# The vdir: one event per item over December, as vdirsyncer writes them.
-awk -v folder="$home/calendars/work" 'BEGIN {
-  for (i = 0; i < 2000; i++) {
-    file = sprintf("%s/item-%04d.ics", folder, i)
-    day = 1 + i % 28; hour = 8 + i % 10
-    printf "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//glimra bench//EN\r\nBEGIN:VEVENT\r\n" > file
-    printf "UID:item-%d@bench.example.com\r\nSUMMARY:Item %d\r\n", i, i > file
-    printf "DTSTART;TZID=Europe/Berlin:202612%02dT%02d0000\r\n", day, hour > file
-    printf "DTEND;TZID=Europe/Berlin:202612%02dT%02d3000\r\n", day, hour > file
-    printf "DESCRIPTION:Notes for item %d\\nSecond line\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", i > file
-    close(file)
-  }
-}'
-printf 'Work' >"$home/calendars/work/displayname"
-# The file: 10,000 events over the year, each with a description, about 5 MB.
-awk 'BEGIN {
-  printf "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//glimra bench//EN\r\n"
-  for (i = 0; i < 10000; i++) {
-    day = 1 + i % 28; month = 1 + int(i / 28) % 12; hour = i % 24
-    printf "BEGIN:VEVENT\r\nUID:event-%d@bench.example.com\r\nSUMMARY:Event number %d\r\n", i, i
-    printf "DTSTART:2026%02d%02dT%02d0000Z\r\nDTEND:2026%02d%02dT%02d3000Z\r\n", month, day, hour,
-           month, day, hour
-    printf "DESCRIPTION:"
-    for (j = 0; j < 6; j++) printf "Agenda line %d of the meeting with its notes and links. ", j
-    printf "\r\nEND:VEVENT\r\n"
-  }
-  printf "END:VCALENDAR\r\n"
-}' >"$home/team.ics"
-printf '{"calendars": [{"path": "~/calendars/*"}, {"path": "~/team.ics", "name": "Team"}]}\n' \
-  >"$home/.config/glimra/calendars.json"
+write_calendar_fixture "$home" "$home/.config/glimra/calendars.json"
 
 clean_env=(env -i "HOME=$home" "PATH=/usr/bin:/bin" "TZ=Europe/Berlin")
 "${clean_env[@]}" "$glimra" status --waybar >/dev/null  # the first reading, kept from now on
@@ -81,3 +53,11 @@ printf '   nothing changed: %s ms, date %s ms, %s× (budget 1.3×)\n' "$glimra_m
   --prepare "$folder/replace-item" --export-csv "$csv" "$glimra status --waybar" \
   >/dev/null 2>"$folder/hyperfine.log"
 printf '   one vdir item replaced: %s ms (budget 50 ms)\n' "$(median_ms "$csv" 1)"
+
+# The reader alone with every source's reading kept: what it costs to start and to read what it
+# kept, the floor under the run above.
+reader=$(dirname "$glimra")/glimra-calendar-reader
+"${clean_env[@]}" hyperfine --shell=none --style none --warmup 3 --runs 30 --export-csv "$csv" \
+  "$reader --calendars $home/.config/glimra/calendars.json --from 2026-12-13T00:00:00+01:00 --to 2026-12-16T00:00:00+01:00" \
+  >/dev/null 2>"$folder/hyperfine.log"
+printf '   the reader alone, every reading kept: %s ms\n' "$(median_ms "$csv" 1)"

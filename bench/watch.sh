@@ -11,6 +11,10 @@
 #                                    quarter second beside the watch: how long after the
 #                                    one-shot first printed a line the watch wrote it
 #
+# CALENDARS=1 adds calendars.json with a 2,000-item vdir and a 5 MB .ics (calendar-fixture.sh);
+# idle then also says what the reader's cold reading costs, which the watch pays once a day
+# when the window moves on.
+#
 # glimra defaults to build-bench/glimra. FORMAT picks the watching form: waybar (the default),
 # template (`--format` with TEMPLATE, default "{day} {week.pct} {event} {event.left}") or i3bar;
 # latency compares the template with its own one-shot, and has no one-shot to compare i3bar with.
@@ -38,6 +42,16 @@ for ((i = 500; i > 0; i--)); do
 done
 sed -i "s/\"checks\": \[\]/\"checks\": [$checks]/" "$GLIMRA_CONFIG"
 grep -q WezTerm "$GLIMRA_CONFIG" || { echo "no check-ins in the settings file" >&2; exit 1; }
+
+if [[ ${CALENDARS:-0} == 1 ]]; then
+  source "$(dirname "$(realpath "$0")")/calendar-fixture.sh"
+  write_calendar_fixture "$HOME" "$folder/calendars.json"
+  reader=$(dirname "$glimra")/glimra-calendar-reader
+  [[ -x $reader ]] || { echo "CALENDARS=1: no glimra-calendar-reader beside $glimra" >&2; exit 1; }
+  # The day's window read cold, as the watch's worker reads it when the day changes.
+  TIMEFORMAT='the reader reading every calendar cold: %U s user + %S s system'
+  time "$glimra" status --waybar >/dev/null
+fi
 
 template=${TEMPLATE:-"{day} {week.pct} {event} {event.left}"}
 case ${FORMAT:-waybar} in

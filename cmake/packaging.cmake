@@ -4,9 +4,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS glimra RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The calendar reader is a helper that glimra runs, not a command of the user's.
+# The calendar reader is a helper that glimra runs, not a command of the user's; so is the
+# fetcher the reader runs.
 if(TARGET glimra-calendar-reader)
-  install(TARGETS glimra-calendar-reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glimra)
+  install(TARGETS glimra-calendar-reader glimra-calendar-fetcher
+          RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glimra)
 endif()
 
 # Each shell looks for its completions in its own vendor folder, under its own file name.

@@ -6,14 +6,13 @@ namespace glimra {
 
 SourceReading read_address(const CalendarSource& source, const IcsReadOptions& window,
                            const std::filesystem::path& cache_folder,
-                           std::optional<std::chrono::minutes> refresh_after) {
+                           const RefreshFailures* failures, const ReadingCache* readings) {
   std::optional<std::string> refresh_error;
-  if (refresh_after) {
-    const auto known = read_address_copy_info(cache_folder, source.address);
-    if (!known || std::chrono::system_clock::now() - known->checked_at >= *refresh_after) {
-      const auto refreshed = refresh_address_copy(source.address, cache_folder);
-      if (!refreshed) refresh_error = refreshed.error();
-    }
+  if (failures) {
+    const auto found = failures->find(address_copy_path(cache_folder, source.address).filename());
+    if (found != failures->end()) refresh_error = found->second;
+    // A fetcher that could not run failed every address.
+    if (const auto all = failures->find(""); all != failures->end()) refresh_error = all->second;
   }
   const auto copy = read_address_copy_info(cache_folder, source.address);
   if (!copy) {
@@ -23,8 +22,9 @@ SourceReading read_address(const CalendarSource& source, const IcsReadOptions& w
   CalendarSource file = source;
   file.kind = CalendarKind::File;
   file.location = copy->file;
-  SourceReading reading = read_source(file, window);
+  SourceReading reading = read_source(file, window, readings);
   reading.kind = CalendarKind::Address;
+  reading.read = std::chrono::floor<std::chrono::milliseconds>(copy->checked_at);
   if (!reading.error) reading.error = refresh_error ? refresh_error : copy->error;
   return reading;
 }

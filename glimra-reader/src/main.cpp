@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "address_reading.h"
+#include "address_refresh.h"
 #include "calendar_reading.h"
 #include "glimra/address_fetch.h"
 #include "glimra/calendar_settings.h"
@@ -73,19 +75,33 @@ int main(int argc, char** argv) {
   const std::filesystem::path home = home_folder();
   const std::filesystem::path cache_folder = address_cache_folder(
       std::filesystem::path{std::string{variable("XDG_CACHE_HOME").value_or("")}}, home);
-  // With --refresh, an address's copy older than refreshMinutes is fetched again first.
-  const std::optional<std::chrono::minutes> refresh_after =
-      arguments->refresh ? std::optional{std::chrono::minutes{settings->refresh_minutes}}
-                         : std::nullopt;
-  std::vector<SourceReading> readings;
+  std::vector<CalendarSource> sources;
   for (const CalendarEntry& entry : settings->calendars) {
-    for (const CalendarSource& source : resolve_calendar_entry(entry, home)) {
-      if (source.kind == CalendarKind::Address) {
-        readings.push_back(read_address(source, window, cache_folder, refresh_after));
-        continue;
-      }
-      readings.push_back(read_source(source, window));
+    std::ranges::move(resolve_calendar_entry(entry, home), std::back_inserter(sources));
+  }
+  // With --refresh, the copies of addresses older than refreshMinutes are fetched again first,
+  // by a program of its own: libcurl is loaded only then.
+  std::optional<RefreshFailures> failures;
+  if (arguments->refresh && std::ranges::any_of(sources, [](const CalendarSource& source) {
+        return source.kind == CalendarKind::Address;
+      })) {
+    failures = run_fetcher(arguments->calendars);
+  }
+  // Each source's reading is kept beside the addresses' copies, so that a run after one item of
+  // a large folder changed reads that item alone.
+  const ReadingCache kept{.folder = cache_folder.parent_path() / "readings",
+                          .context = reading_context(window, variable("TZ"))};
+  // Without a home or cache folder to name, nothing is kept: never a folder relative to where
+  // the reader happens to run.
+  const ReadingCache* readings_kept = cache_folder.is_absolute() ? &kept : nullptr;
+  std::vector<SourceReading> readings;
+  for (const CalendarSource& source : sources) {
+    if (source.kind == CalendarKind::Address) {
+      readings.push_back(read_address(source, window, cache_folder,
+                                      failures ? &*failures : nullptr, readings_kept));
+      continue;
     }
+    readings.push_back(read_source(source, window, readings_kept));
   }
   const std::string document = calendar_document(readings, zone) + "\n";
   std::fwrite(document.data(), 1, document.size(), stdout);

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "glimra/time_text.h"
 #include "local_http_server.h"
 #include "run_program.h"
 #include "temp_folder.h"
@@ -43,14 +47,54 @@ class ReaderProgram : public ::testing::Test {
     testing::write_file(folder_ / "calendars.json", text);
   }
 
+  // The run with every source's "read" member left out: when it was read is the moment of the
+  // run, held by a test of its own.
   testing::ProgramRun read(const std::string& tz, const std::string& from, const std::string& to,
                            std::vector<std::string> extra = {}) const {
-    std::vector<std::string> argv{GLIMRA_READER_BINARY, "--calendars",
-                                  (folder_ / "calendars.json").string(), "--from", from, "--to", to};
+    testing::ProgramRun run = read_as_written(tz, from, to, std::move(extra));
+    static const std::regex kReadMember{R"(,"read":("[^"]*"|null))"};
+    run.out = std::regex_replace(run.out, kReadMember, "");
+    return run;
+  }
+
+  testing::ProgramRun read_as_written(const std::string& tz, const std::string& from,
+                                      const std::string& to, std::vector<std::string> extra) const {
+    std::vector<std::string> argv{GLIMRA_READER_BINARY,
+                                  "--calendars",
+                                  (folder_ / "calendars.json").string(),
+                                  "--from",
+                                  from,
+                                  "--to",
+                                  to};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return testing::run_program(argv, {{"HOME", home().string()},
-                                       {"TZ", tz},
-                                       {"XDG_CACHE_HOME", (folder_ / "cache").string()}});
+    return testing::run_program(
+        argv,
+        {{"HOME", home().string()}, {"TZ", tz}, {"XDG_CACHE_HOME", (folder_ / "cache").string()}});
+  }
+
+  std::filesystem::path readings() const { return folder_ / "cache" / "glimra" / "readings"; }
+
+  // Every kept reading with `from` written as `to`.
+  void rewrite_readings(const std::string& from, const std::string& to) const {
+    for (const auto& entry : std::filesystem::directory_iterator{readings()}) {
+      std::string text = testing::read_file(entry.path());
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+      }
+      testing::write_file(entry.path(), text);
+    }
+  }
+
+  // Files as a synchroniser leaves them after a while: modified an hour ago.
+  static void age(const std::filesystem::path& file) {
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::now() - std::chrono::hours{1});
+  }
+  void age_items() const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator{home()}) {
+      if (entry.is_regular_file()) age(entry.path());
+    }
   }
 
   testing::TempFolder folder_;
@@ -72,6 +116,84 @@ TEST_F(ReaderProgram, WritesTheWindowsEventsOfAFolderAndAFile) {
             R"("key":"weekly-exdate/2026-12-16T08:00:00+00:00","description":null,)"
             R"("location":null,"conference":null,"meeting":null,"private":false}]})"
             "\n");
+}
+
+// What a run reads is kept (its events altered here to show where they come from): the next
+// run reads again only the item that changed, and everything after a change of zone.
+TEST_F(ReaderProgram, ReadsAgainOnlyWhatChangedSinceItsLastRun) {
+  age_items();
+  const std::string from = "2026-12-14T00:00:00+01:00";
+  const std::string to = "2026-12-21T00:00:00+01:00";
+  const auto first = read("Europe/Berlin", from, to);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  rewrite_readings("Standup", "Kept standup");
+  rewrite_readings("Offsite", "Kept offsite");
+  rewrite_readings("Design review", "Kept review");
+  const auto titles = [](const std::string& out) {
+    std::vector<std::string> found;
+    const auto document = nlohmann::json::parse(out);
+    for (const auto& event : document.at("events")) {
+      found.push_back(event.at("title").get<std::string>());
+    }
+    std::ranges::sort(found);
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+  };
+  EXPECT_EQ(titles(read("Europe/Berlin", from, to).out),
+            (std::vector<std::string>{"Kept offsite", "Kept review", "Kept standup"}));
+
+  // One item replaced by rename, as a synchroniser does, with the size it had.
+  const auto work = home() / "calendars" / "work";
+  std::string review = testing::read_file(work / "review.ics");
+  review.replace(review.find("Design review"), 13, "Design a view");
+  testing::write_file(work / ".review.ics.tmp", review);
+  std::filesystem::rename(work / ".review.ics.tmp", work / "review.ics");
+  EXPECT_EQ(titles(read("Europe/Berlin", from, to).out),
+            (std::vector<std::string>{"Design a view", "Kept offsite", "Kept standup"}));
+  // The file rewritten in place and its time set back: its change time still tells.
+  testing::write_file(home() / "team.ics", testing::read_file(home() / "team.ics"));
+  age(home() / "team.ics");
+  EXPECT_EQ(titles(read("Europe/Berlin", from, to).out),
+            (std::vector<std::string>{"Design a view", "Kept standup", "Offsite"}));
+
+  EXPECT_EQ(titles(read("UTC", "2026-12-14T00:00:00Z", "2026-12-21T00:00:00Z").out),
+            (std::vector<std::string>{"Design a view", "Offsite", "Standup"}));
+  EXPECT_EQ(std::filesystem::status(readings()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  for (const auto& entry : std::filesystem::directory_iterator{readings()}) {
+    EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+}
+
+// Each source says when it was read: a file or folder when the reader last read it (not again
+// while it did not change), an address when its copy was last fetched; never, for one without.
+TEST_F(ReaderProgram, SaysWhenEachSourceWasLastRead) {
+  age_items();
+  write_settings(R"({"calendars": [{"path": "~/calendars/*"}, {"path": "~/team.ics"},
+                                   {"url": "https://calendar.example.com/secret/basic.ics"}]})");
+  const auto read_times = [&] {
+    const auto run = read_as_written("UTC", "2026-12-14T00:00:00Z", "2026-12-15T00:00:00Z", {});
+    std::vector<nlohmann::json> times;
+    const auto document = nlohmann::json::parse(run.out);
+    for (const auto& source : document.at("calendars")) {
+      times.push_back(source.at("read"));
+    }
+    return times;
+  };
+  const auto before = std::chrono::system_clock::now() - std::chrono::seconds{1};
+  const auto first = read_times();
+  ASSERT_EQ(first.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(first[i].is_string()) << first[i];
+    const auto instant = parse_rfc3339_millis(first[i].get<std::string>());
+    ASSERT_TRUE(instant.has_value()) << first[i];
+    EXPECT_GE(*instant, before);
+    EXPECT_LE(*instant, std::chrono::system_clock::now());
+    EXPECT_TRUE(first[i].get<std::string>().ends_with("+00:00")) << first[i];
+  }
+  EXPECT_TRUE(first[2].is_null());
+  EXPECT_EQ(read_times(), first);
 }
 
 TEST_F(ReaderProgram, WritesInstantsInTheZoneOfTz) {
@@ -159,6 +281,10 @@ TEST_F(ReaderProgram, ReadsAnAddressFromTheCopyItRefreshesWhenStale) {
     EXPECT_EQ(again.out, listed);
   }
   EXPECT_EQ(server.requests().size(), 1u);
+  // What is kept of the address's reading never names it.
+  for (const auto& entry : std::filesystem::directory_iterator{readings()}) {
+    EXPECT_EQ(testing::read_file(entry.path()).find("secret-1a2b"), std::string::npos);
+  }
 }
 
 TEST_F(ReaderProgram, SaysWhyAnAddressCouldNotBeFetchedWithoutItsSecret) {

@@ -24,8 +24,10 @@ using testing::write_script;
 
 // A meeting, a free focus block around it and an all-day holiday on Monday 2026-12-14 in Berlin.
 constexpr const char* kReading =
-    R"({"calendars":[{"name":"Team","kind":"file","events":3,"error":null},)"
-    R"({"name":"cal.example.com","kind":"address","events":0,"error":"not fetched yet"}],)"
+    R"({"calendars":[{"name":"Team","kind":"file","events":3,"error":null,)"
+    R"("read":"2026-12-14T07:59:30Z"},)"
+    R"({"name":"cal.example.com","kind":"address","events":0,"error":"not fetched yet",)"
+    R"("read":null}],)"
     R"("events":[)"
     R"({"calendar":"Team","title":"Holiday","start":"2026-12-14T00:00:00+01:00",)"
     R"("end":"2026-12-15T00:00:00+01:00","allDay":true,"free":false,"url":null,"key":"h1",)"
@@ -161,7 +163,7 @@ TEST_F(Calendars, ACalendarsFileThatDoesNotReadIsReportedAndSkipped) {
 TEST_F(Calendars, TheListingAndItsJson) {
   expect_run(copy({"calendars", "--at", "2026-12-14T12:00"}), 0,
              "Calendars in " + calendars_file.string() + "\n"
-             "  Team \u00b7 file \u00b7 3 events\n"
+             "  Team \u00b7 file \u00b7 3 events \u00b7 read 08:59\n"
              "  cal.example.com \u00b7 address \u00b7 not fetched yet\n"
              "Monday, Dec 14\n"
              "  all day        Holiday \u00b7 Team\n"
@@ -170,19 +172,26 @@ TEST_F(Calendars, TheListingAndItsJson) {
   EXPECT_EQ(read_file(calls), "--calendars " + calendars_file.string() +
                                   " --from 2026-12-14T00:00:00+01:00 --to "
                                   "2026-12-15T00:00:00+01:00 --refresh\n");
+  // Read on another day than the one listed: the reading's date is shown too.
+  const ProgramRun next_day = copy({"calendars", "--at", "2026-12-15T12:00"});
+  EXPECT_NE(next_day.out.find("\n  Team \u00b7 file \u00b7 3 events \u00b7 read Dec 14 08:59\n"),
+            std::string::npos)
+      << next_day.out;
   expect_run(copy({"calendars", "--json", "--at", "2026-12-14T12:00"}), 0, R"({
   "calendars": [
     {
       "name": "Team",
       "kind": "file",
       "events": 3,
-      "error": null
+      "error": null,
+      "read": "2026-12-14T08:59:30+01:00"
     },
     {
       "name": "cal.example.com",
       "kind": "address",
       "events": 0,
-      "error": "not fetched yet"
+      "error": "not fetched yet",
+      "read": null
     }
   ],
   "events": [

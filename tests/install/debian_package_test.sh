@@ -67,15 +67,18 @@ owner_of() {
   done
 }
 needs=(tzdata)
-# The calendar reader, in a build that has it, is linked dynamically: the libraries it names
-# itself must be declared; those they load in turn (ICU, curl's TLS) come with their packages.
+# The calendar reader and its fetcher, in a build that has them, are linked dynamically: the
+# libraries they name themselves must be declared; those they load in turn (ICU, curl's TLS)
+# come with their packages.
 reader_libraries() {
-  local reader=$root/usr/libexec/glimra/glimra-calendar-reader needed
+  local helper needed
   [[ -e $build/glimra-calendar-reader ]] || return 0
-  needed=$(readelf -d "$reader" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
-  ldd "$reader" | awk -v needed="$needed" '
-    BEGIN { count = split(needed, names, "\n"); for (i = 1; i <= count; i++) wanted[names[i]] = 1 }
-    $2 == "=>" && ($1 in wanted) { print $3 }'
+  for helper in glimra-calendar-reader glimra-calendar-fetcher; do
+    needed=$(readelf -d "$root/usr/libexec/glimra/$helper" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+    ldd "$root/usr/libexec/glimra/$helper" | awk -v needed="$needed" '
+      BEGIN { count = split(needed, names, "\n"); for (i = 1; i <= count; i++) wanted[names[i]] = 1 }
+      $2 == "=>" && ($1 in wanted) { print $3 }'
+  done
 }
 while read -r library; do
   owner=$(owner_of "$library" || true)

@@ -8,7 +8,8 @@ installed_files() {
     usr/share/bash-completion/completions/glimra \
     usr/share/fish/vendor_completions.d/glimra.fish usr/share/zsh/vendor-completions/_glimra
   # The calendar reader, in a build that has it (GLIMRA_CALENDAR_READER); `build` is the caller's.
-  [[ -e $build/glimra-calendar-reader ]] && echo usr/libexec/glimra/glimra-calendar-reader
+  [[ -e $build/glimra-calendar-reader ]] &&
+    printf '%s\n' usr/libexec/glimra/glimra-calendar-reader usr/libexec/glimra/glimra-calendar-fetcher
   [[ $man_page == with-man-page ]] && echo usr/share/man/man1/glimra.1.gz
   return 0
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 
 #include <fmt/format.h>
@@ -78,20 +77,31 @@ std::filesystem::path calendar_cache_file(const std::filesystem::path& cache_fol
 
 std::optional<std::string> read_cached_answer(const std::filesystem::path& file,
                                               std::string_view key) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+  // Read whole in one call, at its size: a status run reads it every time.
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct stat status{};
+  std::string text;
+  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+    const auto read_whole = [&](char* data, std::size_t size) {
+      std::size_t done = 0;
+      while (done < size) {
+        const ssize_t count = ::read(descriptor, data + done, size - done);
+        if (count <= 0) break;
+        done += static_cast<std::size_t>(count);
+      }
+      return done;
+    };
+    text.resize_and_overwrite(static_cast<std::size_t>(status.st_size), read_whole);
+  }
+  ::close(descriptor);
   // The first line is the key as a JSON string (a path may hold a line feed), then the answer.
-  std::string line;
-  std::getline(in, line);
   std::string expected;
   append_json_string(expected, key);
-  if (line != expected) return std::nullopt;
-  std::string answer;
-  char block[65536];
-  while (in.read(block, sizeof block).gcount() > 0) {
-    answer.append(block, static_cast<std::size_t>(in.gcount()));
-  }
-  return answer;
+  expected += '\n';
+  if (!text.starts_with(expected)) return std::nullopt;
+  text.erase(0, expected.size());
+  return text;
 }
 
 void keep_answer(const std::filesystem::path& file, std::string_view key, std::string_view answer) {

@@ -64,6 +64,7 @@ std::optional<CalendarSourceState> read_source(const Json& item) {
                             .kind = text_or_nothing(item, "kind").value_or(""),
                             .events = 0,
                             .error = text_or_nothing(item, "error")};
+  if (const auto read = text_or_nothing(item, "read")) state.read = parse_rfc3339_millis(*read);
   if (const auto events = item.find("events"); events != item.end() && events->is_number_integer()) {
     state.events = events->get<std::int64_t>();
   }

@@ -25,6 +25,8 @@ struct CalendarSourceState {
   std::string kind;  // "file", "folder" or "address"
   std::int64_t events = 0;
   std::optional<std::string> error;
+  // When the reader last read its files, or an address's copy was last fetched or checked.
+  std::optional<MillisInstant> read = {};
   bool operator==(const CalendarSourceState&) const = default;
 };
 

@@ -40,10 +40,20 @@ std::vector<CalendarSource> resolve_calendar_sources(const CalendarSettings& set
 // watch run long, so their worker fetches before it reads.
 enum class AddressRefresh { InBackground, BeforeReading };
 
+// Which of the calendars' events a caller needs. A one-shot status shows only the event in
+// progress and the next one, and reads the events kept from the last reading on every run: the
+// texts of the others are left unread.
+enum class EventsWanted {
+  All,
+  Near,  // those in progress at the moment or starting within kNearEvents of it
+};
+inline constexpr std::chrono::hours kNearEvents{24};
+
 struct CalendarLookup {
   std::filesystem::path settings_path = {};  // empty: no calendars
   Environment environment = {};
   AddressRefresh refresh = AddressRefresh::InBackground;
+  EventsWanted wanted = EventsWanted::All;
   std::filesystem::path own_program = own_program_path();
 };
 

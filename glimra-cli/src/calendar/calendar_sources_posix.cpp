@@ -110,7 +110,12 @@ std::vector<CalendarEvent> calendar_events(const ZonedTime& now, const CalendarL
     key = calendar_cache_key(window, lookup.environment("TZ"), calendars_file, sources, *cache_folder);
     cache_file = calendar_cache_file(*cache_folder, calendars_file);
     if (const auto text = read_cached_answer(cache_file, key)) {
-      kept = decode_kept_events(*text, now.get_time_zone());
+      if (lookup.wanted == EventsWanted::Near) {
+        const MillisInstant moment = date::floor<std::chrono::milliseconds>(now.get_sys_time());
+        kept = decode_kept_events(*text, now.get_time_zone(), moment, moment + kNearEvents);
+      } else {
+        kept = decode_kept_events(*text, now.get_time_zone());
+      }
     }
   }
   if (!kept) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
 namespace glimra {
 namespace {
@@ -65,6 +66,18 @@ std::optional<std::int64_t> read_integer(std::string_view field) {
   const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
   if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
   return value;
+}
+
+// The start and end of a line, read from its first two fields alone.
+std::optional<std::pair<MillisInstant, MillisInstant>> read_times(std::string_view line) {
+  const std::size_t first = line.find('\t');
+  const std::size_t second = line.find('\t', first == std::string_view::npos ? first : first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const auto start = read_integer(line.substr(0, first));
+  const auto end = read_integer(line.substr(first + 1, second - first - 1));
+  if (!start || !end || *end <= *start) return std::nullopt;
+  using std::chrono::milliseconds;
+  return std::pair{MillisInstant{milliseconds{*start}}, MillisInstant{milliseconds{*end}}};
 }
 
 std::optional<CalendarEvent> read_line(std::string_view line, const TimeZone* zone) {
@@ -147,14 +160,24 @@ std::string encode_kept_events(const std::vector<CalendarEvent>& events) {
 
 std::optional<std::vector<CalendarEvent>> decode_kept_events(std::string_view text,
                                                              const TimeZone* zone) {
+  return decode_kept_events(text, zone, MillisInstant::min(), MillisInstant::max());
+}
+
+std::optional<std::vector<CalendarEvent>> decode_kept_events(std::string_view text,
+                                                             const TimeZone* zone,
+                                                             MillisInstant from, MillisInstant to) {
   std::vector<CalendarEvent> events;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) return std::nullopt;  // cut short: not all of it is here
-    auto event = read_line(text.substr(0, end), zone);
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    const auto times = read_times(line);
+    if (!times) return std::nullopt;
+    if (times->first >= to || times->second <= from) continue;
+    auto event = read_line(line, zone);
     if (!event) return std::nullopt;
     events.push_back(std::move(*event));
-    text.remove_prefix(end + 1);
   }
   return events;
 }

@@ -21,4 +21,11 @@ std::string encode_kept_events(const std::vector<CalendarEvent>& events);
 std::optional<std::vector<CalendarEvent>> decode_kept_events(std::string_view text,
                                                              const TimeZone* zone);
 
+// Only the events that overlap [from, to): every line's times are checked, the texts of the
+// others are left unread. A one-shot status wants the few events around its moment of a
+// window of hundreds, each with its description.
+std::optional<std::vector<CalendarEvent>> decode_kept_events(std::string_view text,
+                                                             const TimeZone* zone,
+                                                             MillisInstant from, MillisInstant to);
+
 }  // namespace glimra

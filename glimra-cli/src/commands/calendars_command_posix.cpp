@@ -44,6 +44,15 @@ std::string count_text(std::int64_t events) {
   return fmt::format("{} event{}", events, events == 1 ? "" : "s");
 }
 
+// When the source was last read, or an address fetched: the time alone on the listed day, else
+// with its date.
+std::string read_text(const CalendarSourceState& source, const ZonedMillis& read,
+                      const ZonedTime& moment) {
+  const bool same_day = local_date(read) == local_date(moment);
+  return fmt::format("{} {}", source.kind == "address" ? "fetched" : "read",
+                     format_local(read, same_day ? "%H:%M" : "%b %-d %H:%M"));
+}
+
 std::string render_text(const CalendarReading& reading, const ZonedTime& moment,
                         const std::filesystem::path& calendars_file) {
   std::string out = fmt::format("Calendars in {}\n", calendars_file.string());
@@ -51,6 +60,10 @@ std::string render_text(const CalendarReading& reading, const ZonedTime& moment,
   for (const CalendarSourceState& source : reading.calendars) {
     out += "  " + on_one_line(source.name) + " \u00b7 " + source.kind + " \u00b7 ";
     out += source.error ? on_one_line(*source.error) : count_text(source.events);
+    if (source.read) {
+      const ZonedMillis read{moment.get_time_zone(), *source.read};
+      out += " \u00b7 " + read_text(source, read, moment);
+    }
     out += '\n';
   }
   out += format_local(moment, "%A, %b %-d") + '\n';
@@ -67,14 +80,17 @@ std::string render_text(const CalendarReading& reading, const ZonedTime& moment,
   return out;
 }
 
-std::string render_json(const CalendarReading& reading) {
+std::string render_json(const CalendarReading& reading, const TimeZone* zone) {
   using Json = nlohmann::ordered_json;
   Json calendars = Json::array();
   for (const CalendarSourceState& source : reading.calendars) {
     calendars.push_back({{"name", source.name},
                          {"kind", source.kind},
                          {"events", source.events},
-                         {"error", source.error ? Json(*source.error) : Json(nullptr)}});
+                         {"error", source.error ? Json(*source.error) : Json(nullptr)},
+                         {"read", source.read
+                                      ? Json(format_rfc3339(ZonedMillis{zone, *source.read}))
+                                      : Json(nullptr)}});
   }
   Json events = Json::array();
   for (const CalendarEvent& event : reading.events) {
@@ -184,7 +200,7 @@ std::expected<std::string, std::string> calendars_listing(const std::filesystem:
     }
     return a.title < b.title;
   });
-  if (request.json) return render_json(reading);
+  if (request.json) return render_json(reading, moment.get_time_zone());
   if (!*settings) {
     return fmt::format("No calendars: {} does not exist.\nAdd one with: glimra calendars add PATH|URL\n",
                        file.string());

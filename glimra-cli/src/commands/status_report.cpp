@@ -216,7 +216,9 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
   const auto snapshot = compute_snapshot(*settings, now);
   if (!snapshot) return std::unexpected(snapshot.error());
   const std::vector<CalendarEvent> events =
-      fetch_all_events(now, {.settings_path = path, .environment = environment});
+      fetch_all_events(now, {.settings_path = path,
+                             .environment = environment,
+                             .wanted = EventsWanted::Near});
 
   const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
                             now, request.at ? now : local_now(zone)};

@@ -22,7 +22,8 @@ ZonedTime berlin(std::string_view rfc3339) { return {kBerlin, *parse_rfc3339(rfc
 
 TEST(CalendarReader, ItsAnswerBecomesEventsInTheUsersZone) {
   const auto reading = parse_reader_output(
-      R"({"calendars":[{"name":"Team","kind":"folder","events":2,"error":null},
+      R"({"calendars":[{"name":"Team","kind":"folder","events":2,"error":null,
+                        "read":"2026-12-14T07:59:30Z"},
                        {"name":"h.example","kind":"address","events":0,"error":"not fetched yet"}],
           "events":[{"calendar":"Team","title":"Standup )" "\xff" R"(","start":"2026-12-14T08:00:00Z",
                      "end":"2026-12-14T09:15:00+01:00","allDay":false,"free":true,
@@ -37,7 +38,11 @@ TEST(CalendarReader, ItsAnswerBecomesEventsInTheUsersZone) {
   ASSERT_TRUE(reading.has_value()) << reading.error();
   EXPECT_EQ(reading->calendars,
             (std::vector<CalendarSourceState>{
-                {.name = "Team", .kind = "folder", .events = 2, .error = std::nullopt},
+                {.name = "Team",
+                 .kind = "folder",
+                 .events = 2,
+                 .error = std::nullopt,
+                 .read = parse_rfc3339_millis("2026-12-14T08:59:30+01:00")},
                 {.name = "h.example", .kind = "address", .events = 0, .error = "not fetched yet"}}));
   ASSERT_EQ(reading->events.size(), 2u);  // the one that ends before it starts is left out
   const CalendarEvent& standup = reading->events[0];

@@ -67,5 +67,38 @@ TEST(KeptEvents, AnythingElseIsNothing) {
   }
 }
 
+// A one-shot status decodes the events that overlap its span alone; the times of every line
+// are still checked, so a damaged file is read again whatever the span.
+TEST(KeptEvents, ASpanDecodesTheEventsOverlappingItAlone) {
+  const TimeZone* zone = &TimeZone::utc();
+  const auto event = [&](const char* title, const char* start, const char* end) {
+    return CalendarEvent{.title = title,
+                         .description = "notes",
+                         .editUrl = std::nullopt,
+                         .start = at(start, zone),
+                         .end = at(end, zone)};
+  };
+  const std::vector<CalendarEvent> events{
+      event("Ended at from", "2026-12-14T08:00:00Z", "2026-12-14T09:00:00Z"),
+      event("In progress", "2026-12-13T20:00:00Z", "2026-12-14T09:00:00.001Z"),
+      event("Starts at from", "2026-12-14T09:00:00Z", "2026-12-14T09:30:00Z"),
+      event("Starts before to", "2026-12-15T08:59:59.999Z", "2026-12-15T10:00:00Z"),
+      event("Starts at to", "2026-12-15T09:00:00Z", "2026-12-15T10:00:00Z"),
+  };
+  const std::string text = encode_kept_events(events);
+  const auto from = *parse_rfc3339_millis("2026-12-14T09:00:00Z");
+  const auto to = *parse_rfc3339_millis("2026-12-15T09:00:00Z");
+  EXPECT_EQ(decode_kept_events(text, zone, from, to),
+            (std::vector<CalendarEvent>{events[1], events[2], events[3]}));
+
+  const std::string bad_text_outside = "1\t5\t00\tA\\x\t\t\t\t\n";
+  EXPECT_EQ(decode_kept_events(bad_text_outside + text, zone, from, to)->size(), 3u);
+  for (const std::string& bad : {"10\t5\t00\tA\t\t\t\t\n" + text,  // ending before it starts
+                                 "x\t5\t00\tA\t\t\t\t\n" + text,   // a start that is no number
+                                 text.substr(0, text.size() - 1)}) {     // no line end
+    EXPECT_EQ(decode_kept_events(bad, zone, from, to), std::nullopt) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace glimra

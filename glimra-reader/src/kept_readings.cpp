@@ -1,0 +1,252 @@
+#include "kept_readings.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+
+namespace glimra {
+namespace {
+
+// The first field of the first line: another layout is another name, never misread.
+constexpr std::string_view kLayout = "glimra-readings-1";
+
+// Texts stay inside their field: backslashes, tabs and line breaks escaped.
+void append_text(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+std::optional<std::string> read_text(std::string_view field) {
+  std::string text;
+  text.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    // Most texts hold no escape at all: copied a run at a time.
+    const std::size_t escape = std::min(field.find('\\', i), field.size());
+    text.append(field.substr(i, escape - i));
+    i = escape;
+    if (i == field.size()) break;
+    if (++i == field.size()) return std::nullopt;
+    switch (field[i]) {
+      case '\\':
+        text += '\\';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return text;
+}
+
+template <typename Number>
+std::optional<Number> read_number(std::string_view field) {
+  Number value{};
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> split_tabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t tab = line.find('\t', at);
+    fields.push_back(line.substr(at, tab == std::string_view::npos ? tab : tab - at));
+    if (tab == std::string_view::npos) return fields;
+    at = tab + 1;
+  }
+}
+
+std::optional<MillisInstant> read_instant(std::string_view field) {
+  const auto count = read_number<std::int64_t>(field);
+  if (!count) return std::nullopt;
+  return MillisInstant{std::chrono::milliseconds{*count}};
+}
+
+std::string instant_text(MillisInstant instant) {
+  return std::to_string(instant.time_since_epoch().count());
+}
+
+std::int64_t nanoseconds_of(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identity_of(status);
+}
+
+FileIdentity identity_of(const struct stat& status) {
+  return FileIdentity{.size = static_cast<std::uint64_t>(status.st_size),
+                      .modified_ns = nanoseconds_of(status.st_mtim),
+                      .changed_ns = nanoseconds_of(status.st_ctim),
+                      .inode = static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool KeptUnit::serves(const FileIdentity& now_identity) const {
+  const std::int64_t read_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(read.time_since_epoch()).count();
+  return identity == now_identity && identity.modified_ns + kSettleNanoseconds <= read_ns;
+}
+
+std::string encode_kept_source(const KeptSource& kept) {
+  std::string out{kLayout};
+  out += '\t';
+  append_text(out, kept.context);
+  out += '\t' + instant_text(kept.read) + '\n';
+  for (const KeptUnit& unit : kept.units) {
+    out += "U\t";
+    append_text(out, unit.name);
+    out += fmt::format("\t{}\t{}\t{}\t{}\t{}\t", unit.identity.size, unit.identity.modified_ns,
+                       unit.identity.changed_ns, unit.identity.inode, instant_text(unit.read));
+    if (unit.error) {
+      out += '=';
+      append_text(out, *unit.error);
+    }
+    out += '\n';
+    for (const ListedEvent& event : unit.events) {
+      out += "E\t" + instant_text(event.start) + '\t';
+      append_text(out, event.title);
+      out += '\t';
+      append_text(out, event.json);
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::optional<KeptSource> decode_kept_source(std::string_view text) {
+  KeptSource kept;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;  // cut short
+    const auto fields = split_tabs(text.substr(0, end));
+    text.remove_prefix(end + 1);
+    if (first) {
+      first = false;
+      if (fields.size() != 3 || fields[0] != kLayout) return std::nullopt;
+      auto context = read_text(fields[1]);
+      const auto read = read_instant(fields[2]);
+      if (!context || !read) return std::nullopt;
+      kept.context = std::move(*context);
+      kept.read = *read;
+    } else if (fields[0] == "U" && fields.size() == 8) {
+      auto name = read_text(fields[1]);
+      const auto size = read_number<std::uint64_t>(fields[2]);
+      const auto modified = read_number<std::int64_t>(fields[3]);
+      const auto changed = read_number<std::int64_t>(fields[4]);
+      const auto inode = read_number<std::uint64_t>(fields[5]);
+      const auto read = read_instant(fields[6]);
+      std::optional<std::string> error;
+      if (!fields[7].empty()) {
+        if (fields[7].front() != '=') return std::nullopt;
+        error = read_text(fields[7].substr(1));
+        if (!error) return std::nullopt;
+      }
+      if (!name || !size || !modified || !changed || !inode || !read) return std::nullopt;
+      kept.units.push_back({.name = std::move(*name),
+                            .identity = {.size = *size,
+                                         .modified_ns = *modified,
+                                         .changed_ns = *changed,
+                                         .inode = *inode},
+                            .read = *read,
+                            .error = std::move(error),
+                            .events = {}});
+    } else if (fields[0] == "E" && fields.size() == 4 && !kept.units.empty()) {
+      const auto start = read_instant(fields[1]);
+      auto title = read_text(fields[2]);
+      auto json = read_text(fields[3]);
+      if (!start || !title || !json) return std::nullopt;
+      kept.units.back().events.push_back(
+          {.start = *start, .title = std::move(*title), .json = std::move(*json)});
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (first) return std::nullopt;
+  return kept;
+}
+
+std::filesystem::path kept_source_file(const std::filesystem::path& folder,
+                                       std::string_view identity) {
+  return folder / fmt::format("{:016x}.txt", std::hash<std::string_view>{}(identity));
+}
+
+std::optional<KeptSource> load_kept_source(const std::filesystem::path& file,
+                                           std::string_view context) {
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct stat status {};
+  std::string text;
+  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+    // Read whole, at its size: a folder's readings are a line or two per item.
+    const auto read_whole = [&](char* data, std::size_t size) {
+      std::size_t done = 0;
+      while (done < size) {
+        const ssize_t count = ::read(descriptor, data + done, size - done);
+        if (count <= 0) break;
+        done += static_cast<std::size_t>(count);
+      }
+      return done;
+    };
+    text.resize_and_overwrite(static_cast<std::size_t>(status.st_size), read_whole);
+  }
+  ::close(descriptor);
+  auto kept = decode_kept_source(text);
+  if (!kept || kept->context != context) return std::nullopt;
+  return kept;
+}
+
+void keep_source(const std::filesystem::path& file, const KeptSource& kept) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  ::chmod(file.parent_path().c_str(), 0700);
+  std::string temporary = file.string() + ".XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());  // mode 0600
+  if (descriptor < 0) return;
+  const std::string text = encode_kept_source(kept);
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+    if (count <= 0) break;
+    written += static_cast<std::size_t>(count);
+  }
+  const bool closed = ::close(descriptor) == 0;
+  if (written != text.size() || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+  }
+}
+
+}  // namespace glimra
