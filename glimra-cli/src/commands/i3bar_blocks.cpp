@@ -36,10 +36,14 @@ std::optional<Json> next_block(const StatusInputs& inputs) {
   const double until = seconds_until_start(*next, inputs.now.get_sys_time());
   if (until > inputs.display.next_event_minutes * 60.0) return std::nullopt;
   const std::string in = format_duration(until);
-  Json shown = {{"full_text", fmt::format("Next: {} in {}", shown_title(*next, inputs), in)},
-                     {"name", "next"},
-                     {"short_text", fmt::format("Next in {}", in)}};
-  if (until <= kI3barUrgentLead.count() * 60.0) shown["urgent"] = true;
+  const bool urgent = until <= kI3barUrgentLead.count() * 60.0;
+  // Short of room, the countdown alone, as the other blocks keep their figure; coloured as a
+  // bar that is half way, then as one nearly run out.
+  Json shown = {{"color", colour_of(urgent ? "late" : "middle")},
+                {"full_text", fmt::format("Next: {} in {}", shown_title(*next, inputs), in)},
+                {"name", "next"},
+                {"short_text", in}};
+  if (urgent) shown["urgent"] = true;
   return shown;
 }
 

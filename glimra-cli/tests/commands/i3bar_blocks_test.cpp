@@ -31,28 +31,29 @@ TEST(I3barBlocks, TheNextEventShowsFromItsLeadAndIsUrgentInItsLastFiveMinutes) {
       {.at = "2026-12-14T12:59:59+01:00", .display = {}, .line = "[]\n"},
       {.at = "2026-12-14T13:00:00+01:00",
        .display = {},
-       .line = R"([{"full_text":"Next: Standup in 1h","name":"next","short_text":"Next in 1h"}])"
+       .line = R"([{"color":"#fabd2f","full_text":"Next: Standup in 1h","name":"next",)"
+               R"("short_text":"1h"}])"
                "\n"},
       {.at = "2026-12-14T13:48:00+01:00",
        .display = {},
-       .line = R"([{"full_text":"Next: Standup in 12.0 min","name":"next",)"
-               R"("short_text":"Next in 12.0 min"}])"
+       .line = R"([{"color":"#fabd2f","full_text":"Next: Standup in 12.0 min","name":"next",)"
+               R"("short_text":"12.0 min"}])"
                "\n"},
       {.at = "2026-12-14T13:48:00+01:00", .display = {.next_event_minutes = 10}, .line = "[]\n"},
       {.at = "2026-12-14T13:54:59+01:00",
        .display = {},
-       .line = R"([{"full_text":"Next: Standup in 5.0 min","name":"next",)"
-               R"("short_text":"Next in 5.0 min"}])"
+       .line = R"([{"color":"#fabd2f","full_text":"Next: Standup in 5.0 min","name":"next",)"
+               R"("short_text":"5.0 min"}])"
                "\n"},
       {.at = "2026-12-14T13:55:00+01:00",
        .display = {.hide_titles = true},
-       .line = R"([{"full_text":"Next: Busy in 5.0 min","name":"next",)"
-               R"("short_text":"Next in 5.0 min","urgent":true}])"
+       .line = R"([{"color":"#fb4934","full_text":"Next: Busy in 5.0 min","name":"next",)"
+               R"("short_text":"5.0 min","urgent":true}])"
                "\n"},
       {.at = "2026-12-14T13:59:30+01:00",
        .display = {},
-       .line = R"([{"full_text":"Next: Standup in 30 sec","name":"next",)"
-               R"("short_text":"Next in 30 sec","urgent":true}])"
+       .line = R"([{"color":"#fb4934","full_text":"Next: Standup in 30 sec","name":"next",)"
+               R"("short_text":"30 sec","urgent":true}])"
                "\n"},
   };
   Settings settings;

@@ -248,8 +248,8 @@ TEST(HiddenTitles, EveryStatusFormatShowsBusy) {
               R"([{"color":"#fabd2f","full_text":"Day 50%","name":"day","short_text":"50%"},)"
               R"({"color":"#fabd2f","full_text":")" +
                   title + R"( 50%","name":"event","short_text":"50%"},)"
-                          R"({"full_text":"Next: )" +
-                  next_title + R"( in 10.0 min","name":"next","short_text":"Next in 10.0 min"}])" +
+                          R"({"color":"#fabd2f","full_text":"Next: )" +
+                  next_title + R"( in 10.0 min","name":"next","short_text":"10.0 min"}])" +
                   "\n");
   }
 }
