@@ -95,7 +95,7 @@ _glimra() {
   case "${#command[@]} ${command[*]}" in
     "0 ")
       [[ $cur == -* ]] && options="--config --help -h --version -V"
-      mapfile -t COMPREPLY < <(compgen -W "status config calendars doctor $options" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "status config calendars join doctor $options" -- "$cur")
       ;;
     "1 status")
       mapfile -t COMPREPLY < <(compgen -W "--json --waybar --format --i3bar --watch --at \

@@ -105,6 +105,7 @@ complete -c glimra -n '__glimra_command_is' -s V -l version -d 'Print the versio
 complete -c glimra -n '__glimra_command_is' -a status -d 'Print the progress rows once'
 complete -c glimra -n '__glimra_command_is' -a config -d 'Find, print, edit or change the settings'
 complete -c glimra -n '__glimra_command_is' -a calendars -d 'List, add or remove the calendars glimra reads'
+complete -c glimra -n '__glimra_command_is' -a join -d 'Open the meeting in progress or about to start'
 complete -c glimra -n '__glimra_command_is' -a doctor -d 'Check the set-up'
 
 # The flags of `status` choose its form, as the words of a command do, so they are offered before

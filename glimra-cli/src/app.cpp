@@ -10,6 +10,7 @@
 #include "commands/calendars_command.h"
 #include "commands/config_commands.h"
 #include "commands/doctor.h"
+#include "commands/join_command.h"
 #include "commands/status_report.h"
 #include "glimra/utf8_path.h"
 #include "system/settings_path.h"
@@ -52,6 +53,7 @@ struct CommandRunner {
   Result operator()(const command::CalendarsRemove& remove) const {
     return calendars_remove(path, remove);
   }
+  Result operator()(const command::Join&) const { return join_meeting(path, environment); }
   Result operator()(const command::Doctor&) const { return doctor(path, environment); }
   Result operator()(const command::Help&) const { return write_text(kUsageText); }
   Result operator()(const command::Version&) const { return write_text(kVersionLine); }

@@ -164,6 +164,26 @@ bool is_address(std::string_view url) {
   return false;
 }
 
+std::expected<bool, std::string> flag_member(const std::string& key, const Node& node) {
+  if (node.kind != Node::Kind::Literal || (node.token != "true" && node.token != "false")) {
+    return fault(node, fmt::format("\"{}\" must be true or false", key));
+  }
+  return node.token == "true";
+}
+
+std::expected<int, std::string> minutes_member(const std::string& key, const Node& node, int least,
+                                               int most) {
+  int minutes = 0;
+  const char* end = node.token.data() + node.token.size();
+  const auto [stop, error] = std::from_chars(node.token.data(), end, minutes);
+  if (node.kind != Node::Kind::Number || error != std::errc{} || stop != end || minutes < least ||
+      minutes > most) {
+    return fault(node,
+                 fmt::format("\"{}\" must be a whole number from {} to {}", key, least, most));
+  }
+  return minutes;
+}
+
 std::expected<CalendarEntry, std::string> read_entry(const Node& node) {
   if (node.kind != Node::Kind::Object) {
     return fault(node, "each calendar is an object with \"path\" or \"url\"");
@@ -213,21 +233,18 @@ std::expected<CalendarSettings, std::string> read_settings(const Node& root) {
         if (!entry) return std::unexpected(entry.error());
         settings.calendars.push_back(std::move(*entry));
       }
-    } else if (key == "allDayEvents") {
-      if (value.token != "true" && value.token != "false") {
-        return fault(value, "\"allDayEvents\" must be true or false");
-      }
-      settings.all_day_events = value.token == "true";
+    } else if (key == "allDayEvents" || key == "hideTitles") {
+      auto flag = flag_member(key, value);
+      if (!flag) return std::unexpected(flag.error());
+      (key == "allDayEvents" ? settings.all_day_events : settings.hide_titles) = *flag;
     } else if (key == "refreshMinutes") {
-      int minutes = 0;
-      const char* end = value.token.data() + value.token.size();
-      const auto [stop, error] = std::from_chars(value.token.data(), end, minutes);
-      if (value.kind != Node::Kind::Number || error != std::errc{} || stop != end ||
-          minutes < kMinRefreshMinutes || minutes > kMaxRefreshMinutes) {
-        return fault(value, fmt::format("\"refreshMinutes\" must be a whole number from {} to {}",
-                                        kMinRefreshMinutes, kMaxRefreshMinutes));
-      }
-      settings.refresh_minutes = minutes;
+      auto minutes = minutes_member(key, value, kMinRefreshMinutes, kMaxRefreshMinutes);
+      if (!minutes) return std::unexpected(minutes.error());
+      settings.refresh_minutes = *minutes;
+    } else if (key == "nextEventMinutes") {
+      auto minutes = minutes_member(key, value, kMinNextEventMinutes, kMaxNextEventMinutes);
+      if (!minutes) return std::unexpected(minutes.error());
+      settings.next_event_minutes = *minutes;
     } else {
       return fault(value, fmt::format("unknown key {}", json_quoted(key)));
     }
@@ -328,6 +345,11 @@ std::string encode_calendar_settings(const CalendarSettings& settings) {
   document["calendars"] = std::move(calendars);
   document["allDayEvents"] = settings.all_day_events;
   document["refreshMinutes"] = settings.refresh_minutes;
+  const CalendarSettings defaults;
+  if (settings.next_event_minutes != defaults.next_event_minutes) {
+    document["nextEventMinutes"] = settings.next_event_minutes;
+  }
+  if (settings.hide_titles != defaults.hide_titles) document["hideTitles"] = settings.hide_titles;
   return to_pretty_json_text(document) + '\n';
 }
 

@@ -21,7 +21,9 @@ TEST(CalendarSettings, ReadsEveryKeyOfAHandWrittenFile) {
       "me": ["ana@example.com", "mailto:ana@work.example"] }
   ],
   "allDayEvents": true,
-  "refreshMinutes": 30
+  "refreshMinutes": 30,
+  "nextEventMinutes": 15,
+  "hideTitles": true
 }
 )");
   ASSERT_TRUE(settings.has_value()) << settings.error();
@@ -35,6 +37,8 @@ TEST(CalendarSettings, ReadsEveryKeyOfAHandWrittenFile) {
             (std::vector<std::string>{"ana@example.com", "mailto:ana@work.example"}));
   EXPECT_TRUE(settings->all_day_events);
   EXPECT_EQ(settings->refresh_minutes, 30);
+  EXPECT_EQ(settings->next_event_minutes, 15);
+  EXPECT_TRUE(settings->hide_titles);
 }
 
 TEST(CalendarSettings, MissingKeysTakeTheirDefaults) {
@@ -44,6 +48,8 @@ TEST(CalendarSettings, MissingKeysTakeTheirDefaults) {
     EXPECT_TRUE(settings->calendars.empty());
     EXPECT_FALSE(settings->all_day_events);
     EXPECT_EQ(settings->refresh_minutes, 15);
+    EXPECT_EQ(settings->next_event_minutes, 60);
+    EXPECT_FALSE(settings->hide_titles);
   }
 }
 
@@ -84,6 +90,16 @@ TEST(CalendarSettings, EveryFaultNamesItsLine) {
        .message = "line 1: unknown key \"colour\""},
       {.text = "{\"allDayEvents\": \"yes\"}",
        .message = "line 1: \"allDayEvents\" must be true or false"},
+      {.text = "{\"allDayEvents\": \"true\"}",
+       .message = "line 1: \"allDayEvents\" must be true or false"},
+      {.text = "{\"calendars\": [],\n \"hideTitles\": 1}",
+       .message = "line 2: \"hideTitles\" must be true or false"},
+      {.text = "{\"nextEventMinutes\": 0}",
+       .message = "line 1: \"nextEventMinutes\" must be a whole number from 1 to 1440"},
+      {.text = "{\n\"nextEventMinutes\": 1441}",
+       .message = "line 2: \"nextEventMinutes\" must be a whole number from 1 to 1440"},
+      {.text = "{\"nextEventMinutes\": \"30\"}",
+       .message = "line 1: \"nextEventMinutes\" must be a whole number from 1 to 1440"},
       {.text = "{\"refreshMinutes\": 0}",
        .message = "line 1: \"refreshMinutes\" must be a whole number from 1 to 1440"},
       {.text = "{\"refreshMinutes\": 7.5}",
@@ -128,6 +144,24 @@ TEST(CalendarSettings, WhatGlimraWritesReadsBackTheSame) {
 )");
   const auto read = parse_calendar_settings(text);
   ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(encode_calendar_settings(*read), text);
+}
+
+TEST(CalendarSettings, TheNextEventsLeadAndHiddenTitlesAreWrittenOnlyWhenSet) {
+  const CalendarSettings settings{.calendars = {}, .next_event_minutes = 10, .hide_titles = true};
+  const std::string text = encode_calendar_settings(settings);
+  EXPECT_EQ(text, R"({
+  "calendars": [],
+  "allDayEvents": false,
+  "refreshMinutes": 15,
+  "nextEventMinutes": 10,
+  "hideTitles": true
+}
+)");
+  const auto read = parse_calendar_settings(text);
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->next_event_minutes, 10);
+  EXPECT_TRUE(read->hide_titles);
   EXPECT_EQ(encode_calendar_settings(*read), text);
 }
 

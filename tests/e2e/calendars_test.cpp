@@ -292,6 +292,86 @@ TEST_F(Calendars, AWatchNoticesACalendarFileOrVdirItemReplacedOrAddedByRename) {
   }
 }
 
+// Monday's meetings in Berlin: one the user declined, and one just after midnight.
+constexpr const char* kMondayIcs =
+    "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//glimra tests//EN\n"
+    "BEGIN:VEVENT\nUID:standup\nSUMMARY:Standup\n"
+    "DTSTART:20261214T080000Z\nDTEND:20261214T083000Z\nEND:VEVENT\n"
+    "BEGIN:VEVENT\nUID:planning\nSUMMARY:Planning\n"
+    "DTSTART:20261214T090000Z\nDTEND:20261214T093000Z\n"
+    "ATTENDEE;PARTSTAT=DECLINED:mailto:ana@example.com\nEND:VEVENT\n"
+    "BEGIN:VEVENT\nUID:review\nSUMMARY:Review\n"
+    "DTSTART:20261214T130000Z\nDTEND:20261214T140000Z\nEND:VEVENT\n"
+    "BEGIN:VEVENT\nUID:early\nSUMMARY:Early\n"
+    "DTSTART:20261214T233000Z\nDTEND:20261215T000000Z\nEND:VEVENT\n"
+    "END:VCALENDAR\n";
+
+// Through the reader itself, which alone knows what the user declined.
+TEST_F(Calendars, TheNextEventAtEachMoment) {
+#ifndef GLIMRA_CALENDAR_READER_BINARY
+  GTEST_SKIP() << "built without the calendar reader";
+#else
+  std::filesystem::remove(bin / "glimra-calendar-reader");
+  std::filesystem::copy_file(GLIMRA_CALENDAR_READER_BINARY, bin / "glimra-calendar-reader");
+  write_file(home / "team.ics", kMondayIcs);
+  write_file(calendars_file, R"({"calendars": [{"path": "~/team.ics", "name": "Team",
+                                                "me": ["ana@example.com"]}]})");
+  const struct {
+    std::string_view at;
+    std::string_view line;
+  } cases[] = {
+      {.at = "2026-12-14T08:00", .line = "[] Standup|1h|09:00|Team\n"},
+      // Between two, with the declined one in between left out.
+      {.at = "2026-12-14T09:45", .line = "[] Review|4h 15m|14:00|Team\n"},
+      {.at = "2026-12-14T09:15", .line = "[Standup] Review|4h 45m|14:00|Team\n"},
+      {.at = "2026-12-14T14:30", .line = "[Review] Early|10h|00:30|Team\n"},
+      {.at = "2026-12-14T23:00", .line = "[] Early|1h 30m|00:30|Team\n"},
+      {.at = "2026-12-15T00:45", .line = "[Early] |||\n"},
+  };
+  for (const auto& c : cases) {
+    expect_run(copy({"status", "--format", "[{event}] {next}|{next.in}|{next.start}|{next.calendar}",
+                     "--at", std::string{c.at}}),
+               0, std::string{c.line});
+  }
+#endif
+}
+
+TEST_F(Calendars, HiddenTitlesAreBusyInStatusButTheNextEventStillCounts) {
+  write_file(calendars_file,
+             R"({"calendars": [{"path": "~/team.ics"}], "hideTitles": true, "nextEventMinutes": 30})");
+  expect_run(copy({"status", "--at", "2026-12-14T09:15"}), 0,
+             "Glimra \u00b7 Monday, Dec 14 \u00b7 09:15\n"
+             "Day                 8.3%  13h 45m left\n"
+             "Busy               50.0%  09:00 \u2013 09:30\n");
+  expect_run(copy({"status", "--format", "{event} then {next} at {next.start}", "--at",
+                   "2026-12-14T08:30"}),
+             0, "Busy then Busy at 09:00\n");
+  // Written back as they were by an edit of the list.
+  expect_run(copy({"calendars", "add", "~/other.ics"}), 0,
+             "Added ~/other.ics to " + calendars_file.string() + "\n");
+  const std::string rewritten = read_file(calendars_file);
+  EXPECT_NE(rewritten.find("\"nextEventMinutes\": 30,\n  \"hideTitles\": true\n}"),
+            std::string::npos)
+      << rewritten;
+}
+
+TEST_F(Calendars, JoinSaysWhenThereIsNothingToJoin) {
+  // A stand-in page handler that would record being run.
+  write_script(bin / "xdg-open", "#!/bin/sh\necho \"$@\" > '" + (folder / "opened").string() +
+                                     "'\n");
+  environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+  testing::Environment running = environment;
+  running["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
+  running["FAKETIME"] = "@2026-12-14 09:10:00";
+  running["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  // Standup is in progress, but the calendar gives it no meeting.
+  const ProgramRun run = run_program({(bin / "glimra").string(), "join"}, running);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Error: nothing to join\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "opened"));
+}
+
 TEST_F(Calendars, WithoutCalendarsJsonTheReaderNeverRuns) {
   std::filesystem::remove(calendars_file);
   const ProgramRun with = copy({"status", "--at", "2026-12-14T09:15"});

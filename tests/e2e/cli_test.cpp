@@ -36,6 +36,7 @@ constexpr const char* kUsage =
     "  glimra calendars [--json] [--at TIME]\n"
     "  glimra calendars add <PATH|URL> [--name NAME]\n"
     "  glimra calendars remove <PATH|URL|NAME>\n"
+    "  glimra join\n"
     "  glimra doctor\n"
     "\n"
     "The interactive view updates automatically. Use \u2191/\u2193 to select, Page Up/Page Down to "

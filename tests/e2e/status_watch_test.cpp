@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,19 @@ class StatusWatch : public testing::StatusWatchFixture {
       }
       stream.push_back(*std::move(line));
     }
+    return stream;
+  }
+
+  // A watching template from 08:00:00 on, read for a while: the one-shot line of each of its
+  // first ten seconds must be in the stream, in order.
+  std::vector<std::string> template_stream_of_one_shot_lines(const std::string& line_template) {
+    auto program = watch("@2025-01-06 08:00:00", {"--format", line_template, "--watch"});
+    std::vector<std::string> stream = read_for_a_while(*program);
+    program.reset();
+    const int seconds = seconds_in_order(stream, [&](int second) {
+      return one_shot_at(fmt::format("2025-01-06 08:00:{:02}", second), {"--format", line_template});
+    });
+    EXPECT_GE(seconds, 10) << "not in the stream: the one-shot line at second " << seconds;
     return stream;
   }
 
@@ -96,16 +110,20 @@ TEST_F(StatusWatch, EveryLineIsTheOneShotLineOfItsMoment) {
 TEST_F(StatusWatch, ATemplateLineIsTheOneShotLineOfItsMoment) {
   write_settings(kShortDay);
   install_calendar_tool(kEventInTheShortDay);
-  const std::string line_template = "{day.pct} left {day.left} | {event} {event.pct}";
-  auto program = watch("@2025-01-06 08:00:00", {"--format", line_template, "--watch"});
-  const std::vector<std::string> stream = read_for_a_while(*program);
-  program.reset();
-
-  const int seconds = seconds_in_order(stream, [&](int second) {
-    return one_shot_at(second_of_the_day(second), {"--format", line_template});
-  });
-  EXPECT_GE(seconds, 10) << "not in the stream: the one-shot line at second " << seconds;
+  const std::vector<std::string> stream =
+      template_stream_of_one_shot_lines("{day.pct} left {day.left} | {event} {event.pct}");
   EXPECT_NE(stream.back().find("Standup"), std::string::npos) << "the event never started";
+}
+
+// The countdown to an event 2 min 5 s ahead: tenths of a minute, then whole seconds.
+TEST_F(StatusWatch, TheNextEventCountsDownAsTheOneShotLineDoes) {
+  write_settings(kShortDay);
+  install_calendar_tool(R"({"data": [{"id": 8, "title": "Retro",
+      "starts_at": "2025-01-06T08:02:05+01:00", "ends_at": "2025-01-06T08:30:00+01:00"}]})");
+  const std::vector<std::string> stream =
+      template_stream_of_one_shot_lines("{next} in {next.in} at {next.start}");
+  EXPECT_NE(std::ranges::find(stream, "Retro in 2.0 min at 08:02"), stream.end());
+  EXPECT_NE(std::ranges::find(stream, "Retro in 119 sec at 08:02"), stream.end());
 }
 
 // The i3bar stream is the header, then one JSON array that never closes: closed by hand after

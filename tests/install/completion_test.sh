@@ -27,7 +27,7 @@ touch "$work/cwd/settings.json"
 # Command line, then the expected completions separated by spaces ("" for none). A value with a
 # space is written with %20 here.
 cases=(
-  'glimra |calendars config doctor status'
+  'glimra |calendars config doctor join status'
   'glimra st|status'
   'glimra -|--config --help --version -V -h'
   'glimra status |--at --format --i3bar --json --waybar --watch'
@@ -50,6 +50,7 @@ cases=(
   'glimra status --at |'
   'glimra status --waybar --at 14:30 |'
   'glimra doctor -|--config'
+  'glimra join -|--config'
   'glimra config |edit path set show'
   'glimra calendars |--at --json add remove'
   'glimra calendars --json |--at'

@@ -298,6 +298,29 @@ const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events
   return nullptr;
 }
 
+const CalendarEvent* find_next_event(const std::vector<CalendarEvent>& events, const Instant& now) {
+  const MillisInstant at = whole_millisecond_of(now);
+  const MillisInstant horizon = at + kNextEventHorizon;
+  const auto comes_before = [](const CalendarEvent& a, const CalendarEvent& b) {
+    const MillisInstant a_start = a.start.get_sys_time();
+    const MillisInstant b_start = b.start.get_sys_time();
+    if (a_start != b_start) return a_start < b_start;
+    if (a.free != b.free) return !a.free;
+    return a.end.get_sys_time() < b.end.get_sys_time();
+  };
+  const CalendarEvent* next = nullptr;
+  for (const CalendarEvent& event : events) {
+    const MillisInstant start = event.start.get_sys_time();
+    if (start > at && start <= horizon && (!next || comes_before(event, *next))) next = &event;
+  }
+  return next;
+}
+
+double seconds_until_start(const CalendarEvent& event, const Instant& now) {
+  const auto until = event.start.get_sys_time() - whole_millisecond_of(now);
+  return until.count() > 0 ? static_cast<double>(until.count()) / 1000.0 : 0.0;
+}
+
 std::string event_row_key(const CalendarEvent& event) {
   if (!event.key.empty()) return fmt::format("{}{}", kCalendarEventRowKeyPrefix, event.key);
   return fmt::format("{}{}", kEventRowKeyPrefix, event.id);

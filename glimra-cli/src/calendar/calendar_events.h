@@ -4,6 +4,7 @@
 // its JSON output becomes events, which event is in progress and where "now" stands inside it.
 // Finding and running the tool is event_source.h's.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +54,16 @@ double event_elapsed(const CalendarEvent& event, const Instant& now);
 // free ones, then of several the one that ends first, and of equal ends the first in the list.
 const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
                                         const Instant& now);
+
+// How far ahead the next event is looked for.
+inline constexpr std::chrono::hours kNextEventHorizon{24};
+
+// The event that comes next: the first to start after `now` and at most a day later; of several
+// starting together, busy before free, then the one that ends first, then the first in the list.
+const CalendarEvent* find_next_event(const std::vector<CalendarEvent>& events, const Instant& now);
+
+// The seconds until the event starts, on whole milliseconds; 0 once it has started.
+double seconds_until_start(const CalendarEvent& event, const Instant& now);
 
 // The row key of an event in the interactive view and in the settings file: this prefix and
 // the event's id for the tool's events, the other prefix and the occurrence's key for a

@@ -78,6 +78,7 @@ std::expected<std::optional<Command>, std::string> match_command(const Words& wo
   if (is({"--version"}) || is({"-V"})) return command::Version{};
   if (is({"status"})) return command::Status{StatusFormat::Text};
   if (is({"doctor"})) return command::Doctor{};
+  if (is({"join"})) return command::Join{};
   if (is({"status", "--json"})) return command::Status{StatusFormat::Json};
   if (is({"status", "--waybar"})) return command::Status{StatusFormat::Waybar};
   // The two flags in either order; --watch with --json or alone is refused like any other

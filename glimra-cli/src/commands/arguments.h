@@ -33,6 +33,7 @@ inline constexpr std::string_view kUsageText =
     "  glimra calendars [--json] [--at TIME]\n"
     "  glimra calendars add <PATH|URL> [--name NAME]\n"
     "  glimra calendars remove <PATH|URL|NAME>\n"
+    "  glimra join\n"
     "  glimra doctor\n"
     "\n"
     "The interactive view updates automatically. Use \u2191/\u2193 to select, Page Up/Page Down "
@@ -92,6 +93,10 @@ struct CalendarsRemove {
   std::string target;  // a path, an address or a name
   bool operator==(const CalendarsRemove&) const = default;
 };
+// Opens the meeting of the event in progress, or of the one about to start.
+struct Join {
+  bool operator==(const Join&) const = default;
+};
 struct Doctor {
   bool operator==(const Doctor&) const = default;
 };
@@ -107,8 +112,8 @@ struct Version {
 using Command = std::variant<command::Interactive, command::Status, command::WatchStatus,
                              command::ConfigPath, command::ConfigShow, command::ConfigEdit,
                              command::ConfigSet, command::Calendars, command::CalendarsAdd,
-                             command::CalendarsRemove, command::Doctor, command::Help,
-                             command::Version>;
+                             command::CalendarsRemove, command::Join, command::Doctor,
+                             command::Help, command::Version>;
 
 struct ParsedArguments {
   Command command;

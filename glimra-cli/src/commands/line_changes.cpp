@@ -44,15 +44,11 @@ std::optional<Instant> next_step(MillisInstant start, MillisInstant end, const I
   return Instant{start + milliseconds{crossing + 1}};
 }
 
-// The first millisecond at which the time left reads differently. Its text only ever moves on as
-// the time left falls (each text stands for one stretch of time left), so a search by halves over
-// the rest of the interval finds it; the end, with nothing left, is where the search stops.
-std::optional<Instant> next_left_change(MillisInstant start, MillisInstant end, const Instant& now,
-                                        const ShownProgress& shown) {
-  if (!shown.left) return std::nullopt;
-  const auto text_at = [&](MillisInstant t) {
-    return format_duration(remaining_seconds(start, end, Instant{t}));
-  };
+// The first millisecond after `now` and up to `end` at which `text_at` reads differently. The
+// texts of a count-down only ever move on as time passes (each stands for one stretch of time
+// left), so a search by halves finds it; at `end`, with nothing left, the search stops.
+template <typename TextAt>
+std::optional<Instant> next_text_change(MillisInstant end, const Instant& now, TextAt text_at) {
   MillisInstant same = date::floor<milliseconds>(now);
   MillisInstant changed = end;
   if (changed <= same) return std::nullopt;
@@ -63,6 +59,22 @@ std::optional<Instant> next_left_change(MillisInstant start, MillisInstant end, 
     (text_at(middle) == here ? same : changed) = middle;
   }
   return Instant{changed};
+}
+
+// The first millisecond at which the time left reads differently.
+std::optional<Instant> next_left_change(MillisInstant start, MillisInstant end, const Instant& now,
+                                        const ShownProgress& shown) {
+  if (!shown.left) return std::nullopt;
+  return next_text_change(end, now, [&](MillisInstant t) {
+    return format_duration(remaining_seconds(start, end, Instant{t}));
+  });
+}
+
+// The first millisecond at which the time until the next event reads differently.
+std::optional<Instant> next_until_change(const CalendarEvent& next, const Instant& now) {
+  return next_text_change(next.start.get_sys_time(), now, [&](MillisInstant t) {
+    return format_duration(seconds_until_start(next, Instant{t}));
+  });
 }
 
 // The next moment the wall clock shows a new minute.
@@ -125,6 +137,18 @@ Instant next_line_change(const ShownParts& shown, const Settings& settings,
   }
   if (const CalendarEvent* current = find_current_event(events, now)) {
     consider_interval(current->start.get_sys_time(), current->end.get_sys_time(), shown.event);
+  }
+  if (shown.next != ShownNext{}) {
+    // An event coming within the horizon may become the next one.
+    for (const CalendarEvent& event : events) {
+      consider(Instant{event.start.get_sys_time() - kNextEventHorizon});
+    }
+    if (const CalendarEvent* upcoming = find_next_event(events, now)) {
+      if (shown.next.until) consider(next_until_change(*upcoming, now));
+      for (const std::chrono::minutes lead : shown.next.leads) {
+        consider(Instant{upcoming->start.get_sys_time() - lead});
+      }
+    }
   }
   return next;
 }

@@ -5,9 +5,11 @@
 // to a tenth, a class, the time left) and whether it shows the clock; each of those changes at
 // moments of its own. Besides them, rows move on to the next period at local midnight (and the waking day at
 // its start when it runs past midnight), titles, the date and the sun times with them, and an
-// event starting or ending changes which event is shown: every line wakes for those.
+// event starting or ending changes which event is shown: every line wakes for those. A line that
+// shows the next event wakes too when an event comes within a day, the next event's horizon.
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "calendar/calendar_events.h"
@@ -26,10 +28,20 @@ struct ShownProgress {
   bool operator==(const ShownProgress&) const = default;
 };
 
+// What a line shows of the event that comes next.
+struct ShownNext {
+  bool event = false;  // which event it is: its title, start or calendar
+  bool until = false;  // the time until it starts, as `format_duration` writes it
+  // Lead times before its start at which the line changes (a block that appears, a warning).
+  std::vector<std::chrono::minutes> leads = {};
+  bool operator==(const ShownNext&) const = default;
+};
+
 // Everything of a line that moves with the clock.
 struct ShownParts {
   std::array<ShownProgress, 6> rows{};  // by Period
   ShownProgress event;
+  ShownNext next;
   bool minute = false;  // the wall clock's hour and minute
   bool operator==(const ShownParts&) const = default;
 

@@ -79,7 +79,7 @@ std::string render_status_text(const StatusInputs& inputs) {
   }
 
   if (const CalendarEvent* event = inputs.current_event) {
-    append_padded(out, on_one_line(event->title), kTitleWidth);
+    append_padded(out, on_one_line(shown_title(*event, inputs)), kTitleWidth);
     fmt::format_to(std::back_inserter(out), " {:>6.1f}%  {}{}{}\n", event_percent(inputs),
                    local_clock(event->start), kEnDash, local_clock(event->end));
   }
@@ -118,13 +118,15 @@ std::string render_status_json(const StatusInputs& inputs) {
 
   Json current = nullptr;
   if (const CalendarEvent* event = inputs.current_event) {
-    current = {{"description", text_or_null(event->description)},
+    // A hidden title would show through its description.
+    const bool hidden = title_hidden(*event, inputs);
+    current = {{"description", hidden ? Json(nullptr) : text_or_null(event->description)},
                {"editUrl", text_or_null(event->editUrl)},
                {"elapsed", event_elapsed(*event, inputs.now.get_sys_time())},
                {"end", format_rfc3339(event->end)},
                {"id", event->id},
                {"start", format_rfc3339(event->start)},
-               {"title", event->title}};
+               {"title", shown_title(*event, inputs)}};
   }
 
   const Json document = {{"currentEvent", std::move(current)},
@@ -132,6 +134,14 @@ std::string render_status_json(const StatusInputs& inputs) {
                          {"rows", std::move(rows)},
                          {"solar", std::move(solar)}};
   return to_pretty_json_text(document) + '\n';
+}
+
+EventDisplay event_display(const std::filesystem::path& settings_path) {
+  const auto calendars = load_calendar_settings(calendar_settings_path(settings_path));
+  // A calendars.json that does not read shows no calendar either; `glimra calendars` says why.
+  if (!calendars || !*calendars) return {};
+  return {.hide_titles = (*calendars)->hide_titles,
+          .next_event_minutes = (*calendars)->next_event_minutes};
 }
 
 const ProgressRow* waybar_source_row(const Settings& settings,
@@ -172,7 +182,7 @@ StatusText render_status_waybar(const StatusInputs& inputs) {
   if (inputs.current_event) {
     const double event_p = event_percent(inputs);
     fmt::format_to(std::back_inserter(tooltip), "\n{}: {:.1f}%",
-                   on_one_line(inputs.current_event->title), event_p);
+                   on_one_line(shown_title(*inputs.current_event, inputs)), event_p);
     fmt::format_to(std::back_inserter(text), "  \U0001F4C5 {:.0f}%", event_p);
   }
 
@@ -220,8 +230,13 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
                              .environment = environment,
                              .wanted = EventsWanted::Near});
 
-  const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
-                            now, request.at ? now : local_now(zone)};
+  const StatusInputs inputs{.settings = *settings,
+                            .snapshot = *snapshot,
+                            .current_event = find_current_event(events, now.get_sys_time()),
+                            .now = now,
+                            .printed_at = request.at ? now : local_now(zone),
+                            .next_event = find_next_event(events, now.get_sys_time()),
+                            .display = event_display(path)};
   StatusText report;
   switch (request.format) {
     case StatusFormat::Text:

@@ -19,6 +19,10 @@
 
 namespace glimra {
 
+// How status lines show events, as the calendars.json beside the settings file asks; the
+// defaults without one or when it does not read.
+EventDisplay event_display(const std::filesystem::path& settings_path);
+
 // The row a Waybar line, a template's "{source}" and the menu-bar item follow: the chosen
 // source when it is visible, else the waking day, else the first row; none without rows.
 const ProgressRow* waybar_source_row(const Settings& settings,

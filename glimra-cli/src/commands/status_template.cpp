@@ -21,6 +21,14 @@ constexpr std::string_view kPlaceholdersHint =
 // The placeholder a name between braces stands for.
 std::optional<TemplatePlaceholder> placeholder_named(std::string_view name) {
   if (name == "event") return TemplatePlaceholder{TemplateSubject::Event, {}, TemplateField::Title};
+  if (name == "next") return TemplatePlaceholder{TemplateSubject::Next, {}, TemplateField::Title};
+  if (name == "next.in") return TemplatePlaceholder{TemplateSubject::Next, {}, TemplateField::Until};
+  if (name == "next.start") {
+    return TemplatePlaceholder{TemplateSubject::Next, {}, TemplateField::Start};
+  }
+  if (name == "next.calendar") {
+    return TemplatePlaceholder{TemplateSubject::Next, {}, TemplateField::Calendar};
+  }
   if (name == "sunrise") return TemplatePlaceholder{TemplateSubject::Sunrise};
   if (name == "sunset") return TemplatePlaceholder{TemplateSubject::Sunset};
   if (name == "time") return TemplatePlaceholder{TemplateSubject::Time};
@@ -66,13 +74,32 @@ std::string row_text(const ProgressRow* row, TemplateField field) {
 std::string event_text(const StatusInputs& inputs, TemplateField field) {
   const CalendarEvent* event = inputs.current_event;
   if (!event) return {};
-  if (field == TemplateField::Title) return event->title;
+  if (field == TemplateField::Title) return std::string{shown_title(*event, inputs)};
   const Instant now = inputs.now.get_sys_time();
   if (field == TemplateField::Left) {
     return format_duration(
         remaining_seconds(event->start.get_sys_time(), event->end.get_sys_time(), now));
   }
   return percent_text(event_elapsed(*event, now), TemplateField::Percent);
+}
+
+std::string next_text(const StatusInputs& inputs, TemplateField field) {
+  const CalendarEvent* next = inputs.next_event;
+  if (!next) return {};
+  switch (field) {
+    case TemplateField::Until:
+      return format_duration(seconds_until_start(*next, inputs.now.get_sys_time()));
+    case TemplateField::Start:
+      return format_local(next->start, "%H:%M");
+    case TemplateField::Calendar:
+      return next->calendar.value_or("");
+    case TemplateField::Title:
+    case TemplateField::Percent:
+    case TemplateField::Tenth:
+    case TemplateField::Left:
+      break;
+  }
+  return std::string{shown_title(*next, inputs)};
 }
 
 const ProgressRow* row_of(const ProgressSnapshot& snapshot, Period period) {
@@ -89,6 +116,8 @@ std::string placeholder_text(const TemplatePlaceholder& placeholder, const Statu
       return row_text(waybar_source_row(inputs.settings, inputs.snapshot.rows), placeholder.field);
     case TemplateSubject::Event:
       return event_text(inputs, placeholder.field);
+    case TemplateSubject::Next:
+      return next_text(inputs, placeholder.field);
     case TemplateSubject::Sunrise:
       return sun ? format_local(sun->sunrise, "%H:%M") : std::string{};
     case TemplateSubject::Sunset:
@@ -113,6 +142,9 @@ void mark_shown(ShownProgress& progress, TemplateField field) {
       progress.left = true;
       break;
     case TemplateField::Title:
+    case TemplateField::Until:
+    case TemplateField::Start:
+    case TemplateField::Calendar:
       break;
   }
 }
@@ -201,6 +233,10 @@ ShownParts template_shown_parts(const StatusTemplate& line_template, const Statu
         break;
       case TemplateSubject::Event:
         mark_shown(shown.event, placeholder.field);
+        break;
+      case TemplateSubject::Next:
+        shown.next.event = true;
+        if (placeholder.field == TemplateField::Until) shown.next.until = true;
         break;
       case TemplateSubject::Time:
         shown.minute = true;

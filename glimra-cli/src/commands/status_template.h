@@ -3,7 +3,7 @@
 // `glimra status --format TEMPLATE`: a line in the user's own words for bars that take plain text
 // (tmux, i3blocks, polybar). Placeholders in braces stand for parts of the report: "{day}" is the
 // waking day's percentage, "{week.left}" the time left in the week, "{event}" the title of the
-// event in progress; "{{" and "}}" are braces.
+// event in progress, "{next.in}" the time until the next one starts; "{{" and "}}" are braces.
 
 #include <expected>
 #include <optional>
@@ -18,12 +18,15 @@
 namespace glimra {
 
 // A row's placeholders, and the row the Waybar source rules pick ("{source}").
-enum class TemplateSubject { Row, Source, Event, Sunrise, Sunset, Time, Date };
+enum class TemplateSubject { Row, Source, Event, Next, Sunrise, Sunset, Time, Date };
 enum class TemplateField {
-  Percent,  // whole, with "%": "43%"
-  Tenth,    // one decimal, with "%": "43.3%"
-  Left,     // the time left: "8h 30m"
-  Title,    // "Week 2", or the event's title
+  Percent,   // whole, with "%": "43%"
+  Tenth,     // one decimal, with "%": "43.3%"
+  Left,      // the time left: "8h 30m"
+  Title,     // "Week 2", or the event's title
+  Until,     // the next event's: the time until it starts, "12.0 min"
+  Start,     // the next event's start, "14:00"
+  Calendar,  // the next event's calendar
 };
 
 struct TemplatePlaceholder {

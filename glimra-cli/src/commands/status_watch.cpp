@@ -60,12 +60,18 @@ std::string error_line(const command::WatchStatus& request, std::string_view mes
 
 Line line_at(const command::WatchStatus& request,
              const std::expected<Settings, std::string>& settings,
-             const std::vector<CalendarEvent>& events, const ZonedTime& now) {
+             const std::vector<CalendarEvent>& events, const EventDisplay& display,
+             const ZonedTime& now) {
   if (!settings) return {error_line(request, settings.error()), std::nullopt};
   const auto snapshot = compute_snapshot(*settings, now);
   if (!snapshot) return {error_line(request, snapshot.error()), std::nullopt};
-  const StatusInputs inputs{*settings, *snapshot, find_current_event(events, now.get_sys_time()),
-                            now, now};
+  const StatusInputs inputs{.settings = *settings,
+                            .snapshot = *snapshot,
+                            .current_event = find_current_event(events, now.get_sys_time()),
+                            .now = now,
+                            .printed_at = now,
+                            .next_event = find_next_event(events, now.get_sys_time()),
+                            .display = display};
   const auto next_change = [&](const ShownParts& shown) {
     return next_line_change(shown, *settings, *snapshot, events);
   };
@@ -76,7 +82,7 @@ Line line_at(const command::WatchStatus& request,
       return {render_status_template(request.line_template, inputs),
               next_change(template_shown_parts(request.line_template, inputs))};
     case WatchFormat::I3bar:
-      return {render_i3bar_blocks(inputs), next_change(i3bar_shown_parts())};
+      return {render_i3bar_blocks(inputs), next_change(i3bar_shown_parts(inputs))};
   }
   StatusText line = render_status_waybar(inputs);
   if (line.error) return {error_line(request, *line.error), std::nullopt};
@@ -152,6 +158,7 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
   std::set<std::filesystem::path> calendar_files;
   watch_calendar_files(sleeper, path, environment, calendar_files);
   std::string calendars_seen = calendar_files_identity(lookup);
+  EventDisplay display = event_display(path);
   EventFetcher fetcher([zone, lookup, nudge = sleeper.notifier()](
                            std::promise<std::vector<CalendarEvent>> channel) {
     run_event_worker(std::move(channel), zone->load(), lookup);
@@ -169,7 +176,7 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
   std::string shown;
   for (;;) {
     const ZonedTime now = local_now(zone->load());
-    Line line = line_at(request, settings, events, now);
+    Line line = line_at(request, settings, events, display, now);
     if (line.text != shown) {
       // The whole line in one call, so that the reader never takes half of it for a line.
       const auto delivered = sleeper.write_output(before_line + line.text);
@@ -222,6 +229,7 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
         settings = std::move(**reloaded);
       }
       if (next_look) next_look = tick + kReloadInterval;
+      display = event_display(path);
     }
     // After a resume or a clock step the list may be hours old; its window moves with the date.
     if (woken.clock_changed) fetcher.make_due();

@@ -71,8 +71,10 @@ ScreenRequest choose_progress_source(const InteractiveState& state) {
 ScreenRequest open_current_event(const InteractiveState& state) {
   const std::string* key = selected_key(state);
   const CalendarEvent* event = state.current();
-  if (!key || !is_event_row_key(*key) || !event || !event_page(*event)) return request::Stay{};
-  return request::OpenPage{*event_page(*event)};
+  if (!key || !is_event_row_key(*key) || !event || !address_to_open(*event)) {
+    return request::Stay{};
+  }
+  return request::OpenPage{*address_to_open(*event)};
 }
 
 // The screen in front turns the key into a request.
@@ -132,6 +134,11 @@ struct LoopParts {
   std::string calendar_seen = {};
 };
 
+bool has_calendars_file(const std::filesystem::path& settings_path) {
+  std::error_code error;
+  return std::filesystem::exists(calendar_settings_path(settings_path), error);
+}
+
 // Reload when due, the snapshot for now, the calendar's list when it has come, the next fetch
 // when due, and the rows with the selection. Returns the moment the frame is drawn for.
 std::expected<ZonedTime, std::string> refresh(InteractiveState& state, LoopParts& loop,
@@ -139,6 +146,7 @@ std::expected<ZonedTime, std::string> refresh(InteractiveState& state, LoopParts
   if (tick - loop.last_reload >= kReloadInterval) {
     apply_reload(state, loop.reloader.reload());
     loop.last_reload = tick;
+    state.calendars_file = has_calendars_file(state.path);
     if (loop.calendar_identity) {
       std::string identity = loop.calendar_identity();
       if (identity != loop.calendar_seen) loop.fetcher.make_due();
@@ -171,7 +179,8 @@ void draw_main_screen(Buffer& frame, Rect area, InteractiveState& state, LoopPar
       animation_frame(state.settings.tui.motion, since_start),
       state.main_scroll,
       state.notice ? std::optional<std::string_view>(*state.notice) : std::nullopt,
-      now};
+      now,
+      state.next()};
   state.main_scroll = draw_main_view(frame, area, input);
   loop.effects.apply(frame, area, elapsed);
 }
@@ -219,6 +228,8 @@ void update_rows(InteractiveState& state, const Instant& now) {
   const CalendarEvent* current = find_current_event(state.events, now);
   state.current_event =
       current ? std::optional<std::size_t>(current - state.events.data()) : std::nullopt;
+  const CalendarEvent* next = state.calendars_file ? find_next_event(state.events, now) : nullptr;
+  state.next_event = next ? std::optional<std::size_t>(next - state.events.data()) : std::nullopt;
 
   state.row_keys.clear();
   for (const ProgressRow& row : state.snapshot.rows) {
@@ -327,6 +338,7 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
   state.settings = std::move(settings);
   state.path = path;
   state.open_page = [](const std::string& address) { return open_event(address); };
+  state.calendars_file = has_calendars_file(path);
 
   const SteadyClock::time_point start = SteadyClock::now();
   const TimeZone* zone = choose_time_zone(environment("TZ"));

@@ -56,6 +56,10 @@ struct InteractiveState {
   ProgressSnapshot snapshot;
   std::vector<CalendarEvent> events;
   std::optional<std::size_t> current_event;  // index into `events`
+  // The event that comes next, shown only while calendars.json exists: without it the view is
+  // the one it always was.
+  bool calendars_file = false;
+  std::optional<std::size_t> next_event;  // index into `events`
   std::vector<std::string> row_keys;
   std::size_t selection = 0;
   bool selection_initialised = false;
@@ -67,9 +71,11 @@ struct InteractiveState {
   const CalendarEvent* current() const {
     return current_event ? &events[*current_event] : nullptr;
   }
+  const CalendarEvent* next() const { return next_event ? &events[*next_event] : nullptr; }
 };
 
-// Steps 4, 6 and 7 of an iteration: the current event, the row keys and the selection.
+// Steps 4, 6 and 7 of an iteration: the current event (and the next one), the row keys and the
+// selection.
 void update_rows(InteractiveState& state, const Instant& now);
 
 // Takes the result of a periodic reload: new settings (absent when the file is the one read

@@ -214,6 +214,14 @@ Line event_heading(const Frame& frame, const CalendarEvent& event, std::string m
                Span{std::move(percent), frame.strong}});
 }
 
+// "Next · Standup · 14:00 · in 12.0 min": what comes after the event in progress.
+Line next_event_line(const Frame& frame, const CalendarEvent& next) {
+  const std::string in = format_duration(seconds_until_start(next, frame.input.now.get_sys_time()));
+  return Line("Next \u00b7 " + next.title + " \u00b7 " + format_local(next.start, "%H:%M") +
+                  " \u00b7 in " + in,
+              frame.muted);
+}
+
 void append_event_block(std::vector<Line>& lines, const Frame& frame, const CalendarEvent& event) {
   const Palette& palette = frame.input.palette;
   const Instant now = frame.input.now.get_sys_time();
@@ -240,6 +248,15 @@ void append_event_block(std::vector<Line>& lines, const Frame& frame, const Cale
       lines.emplace_back(*event.description, frame.muted);
     }
   }
+  if (frame.input.next_event) lines.push_back(next_event_line(frame, *frame.input.next_event));
+  lines.emplace_back();
+}
+
+// With nothing in progress the next event stands where the event would.
+void append_next_event_block(std::vector<Line>& lines, const Frame& frame,
+                             const CalendarEvent& next) {
+  lines.push_back(horizontal_rule(frame.width, frame.input.palette));
+  lines.push_back(next_event_line(frame, next));
   lines.emplace_back();
 }
 
@@ -259,7 +276,11 @@ std::vector<Line> content_lines(const Frame& frame) {
   lines.push_back(header_line(frame));
   lines.emplace_back();
   for (const ProgressRow& row : input.snapshot.rows) append_row_block(lines, frame, row);
-  if (input.current_event) append_event_block(lines, frame, *input.current_event);
+  if (input.current_event) {
+    append_event_block(lines, frame, *input.current_event);
+  } else if (input.next_event) {
+    append_next_event_block(lines, frame, *input.next_event);
+  }
   append_check_in_banner(lines, input.settings, input.now, frame.width, input.palette);
   lines.push_back(horizontal_rule(frame.width, input.palette));
   lines.push_back(footer_line(frame));

@@ -26,6 +26,7 @@ struct MainViewInput {
   std::uint16_t scroll = 0;  // requested
   std::optional<std::string_view> notice;
   ZonedTime now;  // the drawing clock
+  const CalendarEvent* next_event = nullptr;  // shown under the event, or in its place
 };
 
 // Draws over `area` and returns the scroll offset it used.

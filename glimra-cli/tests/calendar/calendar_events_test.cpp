@@ -255,5 +255,37 @@ TEST(CalendarEvent, ABusyEventInProgressComesBeforeAFreeOne) {
   EXPECT_EQ(find_current_event(events, at("2025-01-06T14:25:00Z"))->id, 1);
 }
 
+// The order of the event in progress settles a tie of starts: busy first, then the earliest
+// end, then the list's order.
+TEST(CalendarEvent, NextIsTheFirstToStartAfterNowWithinADay) {
+  std::vector events{
+      event_between(1, "2025-01-06T15:00:00Z", "2025-01-06T16:00:00Z"),  // free
+      event_between(2, "2025-01-06T15:00:00Z", "2025-01-06T17:00:00Z"),
+      event_between(3, "2025-01-06T15:00:00Z", "2025-01-06T15:30:00Z"),
+      event_between(4, "2025-01-06T15:00:00Z", "2025-01-06T15:30:00Z"),
+      event_between(5, "2025-01-06T14:00:00Z", "2025-01-06T15:00:00Z"),
+      event_between(6, "2025-01-07T16:00:00Z", "2025-01-07T17:00:00Z"),
+  };
+  events[0].free = true;
+  const struct {
+    std::string_view at;
+    std::optional<std::int64_t> next;
+  } cases[] = {
+      {.at = "2025-01-06T13:00:00Z", .next = 5},
+      {.at = "2025-01-06T14:00:00Z", .next = 3},  // 5 starts now: in progress, not next
+      {.at = "2025-01-06T14:59:59.999Z", .next = 3},
+      {.at = "2025-01-06T15:59:59.999Z", .next = std::nullopt},  // 6 is a day and 1 ms ahead
+      {.at = "2025-01-06T16:00:00Z", .next = 6},
+  };
+  for (const auto& c : cases) {
+    const CalendarEvent* next = find_next_event(events, at(c.at));
+    EXPECT_EQ(next ? std::optional(next->id) : std::nullopt, c.next) << c.at;
+  }
+  events[2].free = events[3].free = true;
+  EXPECT_EQ(find_next_event(events, at("2025-01-06T14:50:00Z"))->id, 2);
+  EXPECT_EQ(seconds_until_start(events[1], at("2025-01-06T14:47:59.9995Z")), 720.001);
+  EXPECT_EQ(seconds_until_start(events[1], at("2025-01-06T15:10:00Z")), 0.0);
+}
+
 }  // namespace
 }  // namespace glimra

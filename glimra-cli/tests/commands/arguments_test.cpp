@@ -55,6 +55,9 @@ TEST(ParseArguments, MatchesEachFormExactly) {
       {{"status", "--i3bar"}, ok(command::WatchStatus{WatchFormat::I3bar})},
       {{"status", "--watch", "--i3bar"}, ok(command::WatchStatus{WatchFormat::I3bar})},
       {{"doctor"}, ok(command::Doctor{})},
+      {{"join"}, ok(command::Join{})},
+      {{"join", "--config", "w.json"}, ok(command::Join{}, "w.json")},
+      {{"join", "now"}, bad(unknown("join now"))},
       {{"config", "path"}, ok(command::ConfigPath{})},
       {{"config", "show"}, ok(command::ConfigShow{})},
       {{"config", "edit"}, ok(command::ConfigEdit{})},
@@ -216,6 +219,7 @@ TEST(UsageAndVersion, AreTheExactBytes) {
       "  glimra calendars [--json] [--at TIME]\n"
       "  glimra calendars add <PATH|URL> [--name NAME]\n"
       "  glimra calendars remove <PATH|URL|NAME>\n"
+      "  glimra join\n"
       "  glimra doctor\n\nThe interactive view updates "
       "automatically. Use \xE2\x86\x91/\xE2\x86\x93 to select, Page Up/Page Down to scroll, Enter "
       "to fold, s to select the status source, h for history, o to open a YAT event, and e for "

@@ -73,29 +73,41 @@ const std::vector<LineFormat>& line_formats() {
   static const std::vector<LineFormat> formats = {
       {"waybar", [](const StatusInputs& inputs) { return render_status_waybar(inputs).text; },
        waybar_shown_parts},
-      {"i3bar", render_i3bar_blocks, [](const StatusInputs&) { return i3bar_shown_parts(); }},
+      {"i3bar", render_i3bar_blocks, i3bar_shown_parts},
       template_format("template of whole numbers", "{day} {source} {event.pct} {life}"),
       template_format("template of tenths", "{week.pct} {source.pct} {quarter.pct}"),
       template_format("template of times left", "{day.left} {event.left} {month.left} {event}"),
       template_format("template with the clock", "{time} {date} {sunrise} {week.title}"),
+      // With the clock, so that a window without events still changes the line.
+      template_format("template of the next event", "{next} in {next.in} at {next.start} {time}"),
   };
   return formats;
+}
+
+// The inputs of the moment `t`, as a watch makes them.
+StatusInputs inputs_at(const Settings& settings, const ProgressSnapshot& snapshot,
+                       const std::vector<CalendarEvent>& events, Instant t) {
+  const ZonedTime now{kBerlin, t};
+  return {.settings = settings,
+          .snapshot = snapshot,
+          .current_event = find_current_event(events, t),
+          .now = now,
+          .printed_at = now,
+          .next_event = find_next_event(events, t),
+          .display = {.next_event_minutes = 20}};
 }
 
 // The line `format` writes at `t`, and the next moment it can change.
 std::string line_at(const LineFormat& format, const Settings& settings,
                     const std::vector<CalendarEvent>& events, Instant t) {
-  const ZonedTime now{kBerlin, t};
   const ProgressSnapshot snapshot = snapshot_at(settings, t);
-  return format.render({settings, snapshot, find_current_event(events, t), now, now});
+  return format.render(inputs_at(settings, snapshot, events, t));
 }
 
 Instant next_change(const LineFormat& format, const Settings& settings,
                     const std::vector<CalendarEvent>& events, Instant t) {
-  const ZonedTime now{kBerlin, t};
   const ProgressSnapshot snapshot = snapshot_at(settings, t);
-  const ShownParts shown =
-      format.shown({settings, snapshot, find_current_event(events, t), now, now});
+  const ShownParts shown = format.shown(inputs_at(settings, snapshot, events, t));
   return next_line_change(shown, settings, snapshot, events);
 }
 
@@ -156,6 +168,12 @@ TEST(NextLineChange, NoChangeComesBeforeTheMomentAndFewMomentsChangeNothing) {
        .events = {event("Review", "2025-01-06T14:00:00+01:00", "2025-01-06T14:40:00+01:00"),
                   event("Call", "2025-01-06T14:20:00+01:00", "2025-01-06T15:00:00+01:00"),
                   event("Tomorrow", "2025-01-07T09:00:00+01:00", "2025-01-07T10:00:00+01:00")}},
+      {.name = "two events come within a day, one a minute after the other",
+       .settings = with_day("08:00", "23:00"),
+       .from = "2025-01-06T08:58:00+01:00",
+       .length = minutes{4},
+       .events = {event("Tomorrow", "2025-01-07T09:00:00+01:00", "2025-01-07T10:00:00+01:00"),
+                  event("Later", "2025-01-07T09:01:00+01:00", "2025-01-07T10:00:00+01:00")}},
       {.name = "a third of the day: the class turns at 33 %, between two tenths",
        .settings = with_day("08:00", "23:00"),
        .from = "2025-01-06T12:55:00+01:00",

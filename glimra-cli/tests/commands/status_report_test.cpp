@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "commands/config_commands.h"
+#include "commands/i3bar_blocks.h"
+#include "commands/status_template.h"
 #include "glimra/time_text.h"
 #include "temp_folder.h"
 #include "zoned_test_support.h"
@@ -196,6 +198,60 @@ TEST(StatusJson, SortsKeysAndWritesNullsAndEvent) {
   "solar": null
 }
 )");
+}
+
+// Someone sharing their screen hides every title; a private event is never named outside the
+// view, and its description (which would name it too) is left out of the JSON.
+TEST(HiddenTitles, EveryStatusFormatShowsBusy) {
+  const struct {
+    std::string_view name;
+    bool hide_titles;
+    bool is_private;
+    std::string_view title;
+  } cases[] = {
+      {.name = "shown", .hide_titles = false, .is_private = false, .title = "Review"},
+      {.name = "hidden titles", .hide_titles = true, .is_private = false, .title = "Busy"},
+      {.name = "private event", .hide_titles = false, .is_private = true, .title = "Busy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report report;
+    report.snapshot.rows = {row(Period::Day, "Day", 0.5)};
+    report.event = event_from_14_to_15();
+    report.event->title = "Review";
+    report.event->is_private = c.is_private;
+    CalendarEvent next = *report.event;
+    next.title = "Retro";
+    next.start = tokyo("2025-01-06T14:40:00+09:00");
+    next.end = tokyo("2025-01-06T15:40:00+09:00");
+    StatusInputs inputs = report.inputs();
+    inputs.next_event = &next;
+    inputs.display.hide_titles = c.hide_titles;
+    const std::string title{c.title};
+    const std::string next_title = c.title == "Busy" ? "Busy" : "Retro";
+
+    EXPECT_EQ(render_status_text(inputs), "Glimra · Monday, Jan 6 · 14:30\n"
+                                          "Day                50.0%  1h left\n" +
+                                              title + std::string(16 - title.size(), ' ') +
+                                              "   50.0%  14:00 – 15:00\n");
+    const std::string json = render_status_json(inputs);
+    EXPECT_NE(json.find("\"title\": \"" + title + "\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"desc\"") == std::string::npos, title == "Busy") << json;
+    EXPECT_EQ(render_status_waybar(inputs).text,
+              R"({"class":"middle","percentage":50,"text":"⌛ 50%  📅 50%","tooltip":"Day: 50.0%\n)" +
+                  title + ": 50.0%\"}\n");
+    const auto line_template = parse_status_template("{event} then {next} in {next.in}");
+    ASSERT_TRUE(line_template.has_value());
+    EXPECT_EQ(render_status_template(*line_template, inputs),
+              title + " then " + next_title + " in 10.0 min\n");
+    EXPECT_EQ(render_i3bar_blocks(inputs),
+              R"([{"color":"#fabd2f","full_text":"Day 50%","name":"day","short_text":"50%"},)"
+              R"({"color":"#fabd2f","full_text":")" +
+                  title + R"( 50%","name":"event","short_text":"50%"},)"
+                          R"({"color":"#fabd2f","full_text":"Next: )" +
+                  next_title + R"( in 10.0 min","name":"next","short_text":"10.0 min"}])" +
+                  "\n");
+  }
 }
 
 // TZ and the calendar tool's PATH are the ones of the environment passed in, so one process can

@@ -83,6 +83,30 @@ TEST(StatusTemplate, WhatTheMomentLacksIsEmpty) {
             "[||Life|Week 2]\n");
 }
 
+TEST(StatusTemplate, TheNextEventsPlaceholders) {
+  CalendarEvent retro = review("Retro\nnow");
+  retro.start = tokyo("2025-01-06T15:35:00+09:00");
+  retro.end = tokyo("2025-01-06T16:00:00+09:00");
+  retro.calendar = "Team";
+  const auto parsed = parse_status_template("[{next}|{next.in}|{next.start}|{next.calendar}]");
+  ASSERT_TRUE(parsed.has_value()) << parsed.error();
+  const Settings settings = full_settings();
+  const auto snapshot = compute_snapshot(settings, kNow);
+  ASSERT_TRUE(snapshot.has_value());
+  const auto line_with = [&](const CalendarEvent* next) {
+    return render_status_template(*parsed, {.settings = settings,
+                                            .snapshot = *snapshot,
+                                            .current_event = nullptr,
+                                            .now = kNow,
+                                            .printed_at = kNow,
+                                            .next_event = next});
+  };
+  EXPECT_EQ(line_with(&retro), "[Retro now|1h 5m|15:35|Team]\n");
+  retro.calendar.reset();  // the tool's events have no calendar
+  EXPECT_EQ(line_with(&retro), "[Retro now|1h 5m|15:35|]\n");
+  EXPECT_EQ(line_with(nullptr), "[|||]\n");
+}
+
 TEST(StatusTemplate, AnEventTitleStaysOnOneLine) {
   EXPECT_EQ(line("> {event} <", full_settings(), review("Stand\nup\t\x7f!")), "> Stand up  ! <\n");
   EXPECT_EQ(line("> {event} <", full_settings(), review("\u009b2J\x1b]52;c;eA==\x07\u2028!")),
@@ -102,6 +126,8 @@ TEST(StatusTemplate, RefusesWhatItCannotRead) {
       {"{day.pct.left}", "unknown placeholder in the template: {day.pct.left}"},
       {"{day.}", "unknown placeholder in the template: {day.}"},
       {"{sunrise.pct}", "unknown placeholder in the template: {sunrise.pct}"},
+      {"{next.pct}", "unknown placeholder in the template: {next.pct}"},
+      {"{next.left}", "unknown placeholder in the template: {next.left}"},
       {"{ day }", "unknown placeholder in the template: { day }"},
       {"{day", "unclosed brace in the template: {day"},
       {"{day {week}", "unclosed brace in the template: {day "},

@@ -148,6 +148,36 @@ TEST_F(InteractiveKeys, ACalendarsEventHasItsOwnRowKeyOpensItsUrlAndIsNoStatusSo
   EXPECT_TRUE(ask('s') == ScreenRequest(request::Stay{}));
 }
 
+TEST_F(InteractiveKeys, OpenJoinsACalendarsMeetingButAToolsEventKeepsItsPage) {
+  CalendarEvent standup = event(0, std::nullopt);
+  standup.calendar = "Team";
+  standup.url = "https://example.com/e/1";
+  standup.meeting_url = "https://meet.example.com/abc-defg-hij";
+  standup.key = "u1";
+  CalendarEvent yat = event(7, "https://cal/7");
+  yat.meeting_url = "https://zoom.example.com/j/7";
+  for (const auto& [shown, address] : {std::pair{standup, "https://meet.example.com/abc-defg-hij"},
+                                       std::pair{yat, "https://cal/7"}}) {
+    state.events = {shown};
+    refresh();
+    state.selection = 3;
+    EXPECT_TRUE(ask('o') == ScreenRequest(request::OpenPage{address})) << address;
+  }
+}
+
+TEST_F(InteractiveKeys, TheNextEventIsKeptOnlyWithACalendarsFile) {
+  CalendarEvent later = event(8, std::nullopt, "2025-01-06T16:30:00+01:00");
+  later.start = ZonedMillis{kZone, *parse_rfc3339_millis("2025-01-06T16:00:00+01:00")};
+  state.events = {event(7, std::nullopt), later};
+  refresh();
+  EXPECT_EQ(state.next(), nullptr);
+  state.calendars_file = true;
+  refresh();
+  ASSERT_NE(state.next(), nullptr);
+  EXPECT_EQ(state.next()->id, 8);
+  EXPECT_EQ(state.row_keys.back(), "yat-event:7");  // the next event is no row of its own
+}
+
 TEST_F(InteractiveKeys, OpenWorksOnlyOnAnEventRowWithAnAddress) {
   state.events = {event(4, "https://cal/4")};
   refresh();

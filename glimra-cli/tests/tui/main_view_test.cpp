@@ -108,6 +108,7 @@ struct Scene {
   }();
   std::optional<std::string> selected = "day";
   std::optional<CalendarEvent> event;
+  std::optional<CalendarEvent> next;
   std::optional<std::string> notice;
   std::uint64_t frame = 0;
   std::uint16_t scroll = 0;
@@ -123,7 +124,8 @@ struct Scene {
                               frame,
                               scroll,
                               notice ? std::optional<std::string_view>(*notice) : std::nullopt,
-                              at(kZone, now)};
+                              at(kZone, now),
+                              next ? &*next : nullptr};
     used_scroll = draw_main_view(buffer, area, input);
   }
 
@@ -440,6 +442,26 @@ TEST(MainView, ACalendarsEventIsNamedByItsCalendar) {
   const Rows rows = block_rows(scene.draw(40, 28));
   EXPECT_EQ(rows[1], "  ▸ Planning meeting with a… 60.0%");  // folded by its own key
   EXPECT_EQ(rows[2], "Team · 12.0 min left");
+}
+
+TEST(MainView, TheNextEventStandsUnderTheEventOrInItsPlace) {
+  Scene scene;
+  scene.event = planning_event();
+  scene.next = planning_event();
+  scene.next->title = "Retro";
+  scene.next->start = local("2025-06-02T12:30:00+02:00");
+  scene.next->end = local("2025-06-02T13:00:00+02:00");
+  Rows rows = block_rows(scene.draw(40, 28));
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[6], "Next · Retro · 12:30 · in 42.0 min");
+  EXPECT_EQ(rows[7], "");
+
+  scene.event.reset();
+  EXPECT_EQ(block_rows(scene.draw(40, 28)), (Rows{
+                                                "──────────────────────────────────",
+                                                "Next · Retro · 12:30 · in 42.0 min",
+                                                "",
+                                            }));
 }
 
 TEST(MainView, EventTitleGivesWayToThePercentage) {

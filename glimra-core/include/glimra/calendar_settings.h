@@ -26,17 +26,24 @@ struct CalendarSettings {
   std::vector<CalendarEntry> calendars;
   bool all_day_events = false;
   int refresh_minutes = 15;
+  int next_event_minutes = 60;  // how long before it starts the i3bar shows the next event
+  bool hide_titles = false;     // "Busy" for every title in status lines, for screen sharing
 };
 
 // The bounds of refreshMinutes: at least a minute between fetches, at most a day.
 inline constexpr int kMinRefreshMinutes = 1;
 inline constexpr int kMaxRefreshMinutes = 1440;
+// The bounds of nextEventMinutes: the next event is one of the coming day.
+inline constexpr int kMinNextEventMinutes = 1;
+inline constexpr int kMaxNextEventMinutes = 1440;
 
 // The file's text. Faults read "line N: …"; the caller puts "calendars.json: " before them.
 std::expected<CalendarSettings, std::string> parse_calendar_settings(std::string_view text);
 
 // The file's text as glimra writes it when it adds or removes a calendar: two-space layout, the
-// keys of each calendar in the order path, url, name, me, one final line feed.
+// keys of each calendar in the order path, url, name, me, one final line feed. nextEventMinutes
+// and hideTitles are written only when they differ from their defaults, so that a file that
+// never set them reads as it did.
 std::string encode_calendar_settings(const CalendarSettings& settings);
 
 // calendars.json in the folder of the settings file, so that --config and GLIMRA_CONFIG move it.
