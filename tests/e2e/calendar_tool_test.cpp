@@ -130,7 +130,8 @@ TEST_F(CalendarTool, AWatchGetsOverAToolThatHangs) {
   faked["FAKETIME"] = testing::kFixedMoment;
   testing::RunningProgram watch({GLIMRA_BINARY, "status", "--waybar", "--watch"}, faked);
   EXPECT_EQ(watch.read_line(), kWithoutEvent);
-  for (int i = 0; i < 500 && !std::filesystem::exists(runs); ++i) {
+  // The shell makes the file before it writes the line: wait for the line itself.
+  for (int i = 0; i < 500 && read_file(runs) != "run\n"; ++i) {
     std::this_thread::sleep_for(milliseconds{10});
   }
   ASSERT_EQ(read_file(runs), "run\n");
