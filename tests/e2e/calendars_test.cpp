@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_line_fixture.h"
@@ -370,6 +372,41 @@ TEST_F(Calendars, JoinSaysWhenThereIsNothingToJoin) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Error: nothing to join\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "opened"));
+}
+
+// The meeting of the event in progress, as the reader finds it among the event's texts: a
+// Google Meet property before a Zoom address wrapped in mail markup in the description.
+TEST_F(Calendars, JoinOpensTheMeetingOfTheEventInProgress) {
+#ifndef GLIMRA_CALENDAR_READER_BINARY
+  GTEST_SKIP() << "built without the calendar reader";
+#else
+  std::filesystem::remove(bin / "glimra-calendar-reader");
+  std::filesystem::copy_file(GLIMRA_CALENDAR_READER_BINARY, bin / "glimra-calendar-reader");
+  write_file(home / "team.ics",
+             "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//glimra tests//EN\n"
+             "BEGIN:VEVENT\nUID:standup\nSUMMARY:Standup\n"
+             "DTSTART:20261214T080000Z\nDTEND:20261214T083000Z\n"
+             "DESCRIPTION:Join: <https://zoom.us/j/1?pwd=a&amp;b>.\n"
+             "X-GOOGLE-CONFERENCE:https://meet.google.com/abc-defg-hij\nEND:VEVENT\n"
+             "END:VCALENDAR\n");
+  write_file(calendars_file, R"({"calendars": [{"path": "~/team.ics"}]})");
+  const auto opened = folder / "opened";
+  write_script(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + opened.string() +
+                                     ".part'\nmv '" + opened.string() + ".part' '" +
+                                     opened.string() + "'\n");
+  environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+  testing::Environment running = environment;
+  running["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
+  running["FAKETIME"] = "@2026-12-14 09:10:00";
+  running["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  const ProgramRun run = run_program({(bin / "glimra").string(), "join"}, running);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  for (int i = 0; i < 1000 && !std::filesystem::exists(opened); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{10});
+  }
+  EXPECT_EQ(read_file(opened), "1|https://meet.google.com/abc-defg-hij|");
+#endif
 }
 
 TEST_F(Calendars, WithoutCalendarsJsonTheReaderNeverRuns) {
