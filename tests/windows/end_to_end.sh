@@ -77,6 +77,19 @@ check "config edit with an editor that exits 3" '--stderr--Error: editor exited 
 --exit 1' "$(glimra_exe "GLIMRA_CONFIG=$(windows_path "$work/edit/config.json")" \
   "EDITOR=$(windows_path "$child") exit 3" -- config edit)"
 
+# config edit with a batch file that PATH holds, named without its extension, as an EDITOR of
+# `code` names code.cmd: it hands its arguments on to the stand-in program, whose record shows
+# that the settings path, in a folder with a space and a `&`, arrived as one argument.
+mkdir -p "$work/editor" "$work/edit & go"
+cp "$child" "$work/editor/glimra-test-child.exe"
+printf '@"%%~dp0glimra-test-child.exe" arguments %%* >"%%~dp0arguments.txt"\r\n@exit /b 3\r\n' \
+  >"$work/editor/stand-in.cmd"
+check "config edit with a .cmd editor found on PATH" '--stderr--Error: editor exited with exit code: 3
+--exit 1' "$(glimra_exe "GLIMRA_CONFIG=$(windows_path "$work/edit & go/config.json")" \
+  "PATH=$(windows_path "$work/editor")" "EDITOR=stand-in --wait" -- config edit)"
+check "the .cmd editor's arguments" "--wait
+$(windows_path "$work/edit & go/config.json")" "$(cat "$work/editor/arguments.txt")"
+
 # The calendar tool: yat.exe in the second PATH entry, a quoted one with a semicolon; the first
 # entry, quoted with a space, has none.
 mkdir -p "$work/not here" "$work/tools;x"

@@ -6,7 +6,9 @@
 //   sleep                never ends by itself
 //   flood                writes without end
 //   leave-child          starts itself with "sleep", holding the output, and ends
-// Copied as yat.exe it is a calendar tool: it writes GLIMRA_TEST_EVENTS and ends.
+// Copied as yat.exe it is a calendar tool: it writes GLIMRA_TEST_EVENTS and ends. Copied as
+// rundll32.exe it is a page handler, whose output nobody reads: it writes its arguments, one per
+// line, into the file GLIMRA_TEST_RECORD names, which appears whole (written beside, then moved).
 #include <windows.h>
 
 #include <fcntl.h>
@@ -36,6 +38,16 @@ int wmain(int argc, wchar_t** argv) {
     const wchar_t* events = _wgetenv(L"GLIMRA_TEST_EVENTS");
     if (events != nullptr) std::fputs(utf8(events).c_str(), stdout);
     return 0;
+  }
+  if (std::wstring_view{self}.ends_with(L"\\rundll32.exe")) {
+    const wchar_t* record = _wgetenv(L"GLIMRA_TEST_RECORD");
+    if (record == nullptr) return 2;
+    const std::wstring partial = std::wstring{record} + L".partial";
+    std::FILE* file = _wfopen(partial.c_str(), L"wb");
+    if (file == nullptr) return 2;
+    for (int i = 1; i < argc; ++i) std::fprintf(file, "%s\n", utf8(argv[i]).c_str());
+    std::fclose(file);
+    return ::MoveFileExW(partial.c_str(), record, MOVEFILE_REPLACE_EXISTING) ? 0 : 2;
   }
   if (argc < 2) return 2;
   const std::wstring mode = argv[1];

@@ -3,15 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <vector>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
-#include "glimra/utf8_path.h"
 #include "glimra/wide_text.h"
 #include "system/process.h"
+#include "system/windows_batch_line.h"
 #include "system/windows_command_line.h"
+#include "system/windows_program_search.h"
 
 namespace glimra {
 namespace {
@@ -58,14 +60,98 @@ struct StartedProcess {
   OwnedHandle thread;
 };
 
+std::optional<std::wstring> variable(const wchar_t* name) {
+  const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  value.resize(::GetEnvironmentVariableW(name, value.data(), size));
+  return value;
+}
+
+std::string system_folder() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  return narrow({folder, length < MAX_PATH ? length : 0});
+}
+
+std::string windows_folder() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = ::GetWindowsDirectoryW(folder, MAX_PATH);
+  return narrow({folder, length < MAX_PATH ? length : 0});
+}
+
+// Where CreateProcessW looks for a bare name, in its order: the folder of this program, the
+// current folder (unless NoDefaultCurrentDirectoryInExePath says not to), the system folders,
+// then PATH.
+std::vector<std::string> program_folders(const std::string& name) {
+  std::vector<std::string> folders;
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(::GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+  if (!self.empty()) folders.push_back(narrow(self.substr(0, self.find_last_of(L'\\'))));
+  if (::NeedCurrentDirectoryForExePathW(widen(name).c_str())) {
+    std::wstring current(::GetCurrentDirectoryW(0, nullptr), L'\0');
+    current.resize(::GetCurrentDirectoryW(current.size(), current.data()));
+    folders.push_back(narrow(current));
+  }
+  const std::string system = system_folder();
+  const std::string windows = windows_folder();
+  folders.insert(folders.end(), {system, windows + "\\System", windows});
+  for (std::string& entry : windows_path_entries(narrow(variable(L"PATH").value_or(L"")))) {
+    folders.push_back(std::move(entry));
+  }
+  return folders;
+}
+
+bool is_file(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The command interpreter: ComSpec, else cmd.exe in the system folder.
+std::string command_interpreter() {
+  if (auto comspec = variable(L"ComSpec"); comspec && !comspec->empty()) return narrow(*comspec);
+  return system_folder() + "\\cmd.exe";
+}
+
+// What CreateProcessW is given: the file to run (none: the system reads it from the line) and
+// the command line.
+struct Launch {
+  std::optional<std::wstring> application;
+  std::wstring line;
+};
+
+// Without search_path the program is that file. With it, a bare name is looked up as the
+// console does, so that `code` finds `code.cmd`; a name with a folder, or one found nowhere, is
+// left to the system, which adds ".exe" and reports a missing program in its own words. A batch
+// file runs through the command interpreter, with its arguments made safe from it.
+std::expected<Launch, std::string> launch_of(const ProcessCommand& command) {
+  std::optional<std::string> file;
+  if (!command.search_path) {
+    file = command.program;
+  } else if (!is_windows_path(command.program)) {
+    file = find_windows_program(command.program, program_folders(command.program),
+                                windows_program_extensions(variable(L"PATHEXT").transform(
+                                    [](const std::wstring& value) { return narrow(value); })),
+                                is_file);
+  }
+  const std::string& program = file.value_or(command.program);
+  if (is_windows_batch_file(program)) {
+    const std::string shell = command_interpreter();
+    auto line = windows_batch_command_line(shell, program, command.arguments);
+    if (!line) return std::unexpected(std::move(line.error()));
+    return Launch{.application = widen(shell), .line = widen(*line)};
+  }
+  return Launch{.application = file.transform([](const std::string& path) { return widen(path); }),
+                .line = widen(windows_command_line(program, command.arguments))};
+}
+
 // Without `handles` the child shares glimra's console and inherits nothing.
 std::expected<std::unique_ptr<StartedProcess>, std::string> start_process(
     const ProcessCommand& command, const ChildHandles* handles, DWORD flags) {
-  std::wstring line = widen(windows_command_line(command.program, command.arguments));
-  // Without search_path the program is that file; with it, a bare name is looked up the
-  // system's way (the program's folder, the system folders, then PATH, with ".exe" added).
-  const std::filesystem::path program = utf8_path(command.program);
-  const wchar_t* application = command.search_path ? nullptr : program.c_str();
+  auto launch = launch_of(command);
+  if (!launch) return std::unexpected(std::move(launch.error()));
+  std::wstring& line = launch->line;
+  const wchar_t* application = launch->application ? launch->application->c_str() : nullptr;
 
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "glimra/wide_text.h"
+#include "temp_folder.h"
 #include "system/process.h"
 #include "system/windows_command_line.h"
 
@@ -96,6 +100,55 @@ TEST(WindowsProcess, ForegroundRunReportsTheExitCodeAndAMissingProgram) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_FALSE(missing.error().empty());
   EXPECT_NE(missing.error().back(), '\n');
+}
+
+// A variable of this process set for one test and put back afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (size > 0) {
+      old_.emplace(size, L'\0');
+      old_->resize(::GetEnvironmentVariableW(name, old_->data(), size));
+    }
+    ::SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedVariable() { ::SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+  std::optional<std::wstring> old_;
+};
+
+// A batch file found on PATH by its bare name, the way an EDITOR of `code` finds code.cmd, in a
+// folder whose name cmd.exe would misread unquoted. It hands its arguments on to the stand-in
+// program, as such a file hands them to the editor itself, and ends with exit code 4.
+TEST(WindowsProcess, BatchFileOnPathGetsEveryArgumentThroughCmd) {
+  testing::TempFolder temp;
+  const std::filesystem::path tools = temp / "tools & (co)";
+  std::filesystem::create_directory(tools);
+  std::filesystem::copy_file(GLIMRA_TEST_CHILD, tools / "glimra-test-child.exe");
+  testing::write_file(tools / "stand-in.cmd",
+                      "@\"%~dp0glimra-test-child.exe\" arguments %*\r\n@exit /b 4\r\n");
+  const ScopedVariable path(L"PATH", tools.wstring() + L";" + _wgetenv(L"PATH"));
+  const ScopedVariable pathext(L"PATHEXT", L".COM;.EXE;.BAT;.CMD");
+
+  const std::vector<std::string> arguments{
+      "two words", "", "a&b|c<d>e^f(g)h", R"(C:\some folder\)", "url.dll,x;y=z",
+      "C:\\Users\\Zo\u00eb\\\u65e5\u672c.json"};
+  std::string expected;
+  for (const std::string& argument : arguments) expected += argument + "\n";
+  const auto run = run_capturing_output({"stand-in", arguments, true}, kGenerous);
+  ASSERT_TRUE(run.has_value()) << run.error();
+  EXPECT_EQ(run->ending, RunEnding::Exited);
+  EXPECT_EQ(run->status.code, 4);
+  EXPECT_EQ(run->output, expected);
+
+  EXPECT_EQ(run_in_foreground({"stand-in", {"100%"}, true}),
+            std::unexpected(std::string{
+                "a batch file cannot be given %, !, double quotes or line breaks: 100%"}));
 }
 
 }  // namespace
