@@ -57,6 +57,9 @@ struct CalendarLookup {
   std::filesystem::path own_program = own_program_path();
 };
 
+// calendars.json's `refreshMinutes` when it names an address; nothing otherwise.
+std::optional<std::chrono::minutes> address_refresh_interval(const CalendarLookup& lookup);
+
 // What changes when calendars.json or a calendar file or folder it names changes: the view
 // looks at it twice a second and fetches again when it differs.
 std::string calendar_files_identity(const CalendarLookup& lookup);

@@ -78,6 +78,16 @@ std::vector<CalendarSource> resolve_calendar_sources(const CalendarSettings& set
   return sources;
 }
 
+std::optional<std::chrono::minutes> address_refresh_interval(const CalendarLookup& lookup) {
+  if (lookup.settings_path.empty()) return std::nullopt;
+  const auto settings = load_calendar_settings(calendar_settings_path(lookup.settings_path));
+  if (!settings || !*settings ||
+      !has_address(resolve_calendar_sources(**settings, lookup.environment))) {
+    return std::nullopt;
+  }
+  return std::chrono::minutes{(*settings)->refresh_minutes};
+}
+
 std::string calendar_files_identity(const CalendarLookup& lookup) {
   if (lookup.settings_path.empty()) return {};
   const std::filesystem::path calendars_file = calendar_settings_path(lookup.settings_path);

@@ -16,6 +16,10 @@ std::vector<CalendarSource> resolve_calendar_sources(const CalendarSettings&, co
   return {};
 }
 
+std::optional<std::chrono::minutes> address_refresh_interval(const CalendarLookup&) {
+  return std::nullopt;
+}
+
 std::string calendar_files_identity(const CalendarLookup&) { return {}; }
 
 std::vector<CalendarEvent> calendar_events(const ZonedTime&, const CalendarLookup&) { return {}; }

@@ -1,5 +1,6 @@
 #include "calendar/event_source.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -97,8 +98,14 @@ void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const Ti
 
 EventFetcher::EventFetcher(Worker worker) : worker_(std::move(worker)) {}
 
+EventFetcher::Clock::duration EventFetcher::interval_for(const CalendarLookup& lookup) {
+  const std::optional<std::chrono::minutes> refresh = address_refresh_interval(lookup);
+  return refresh ? std::min<Clock::duration>(kInterval, *refresh) : kInterval;
+}
+
 void EventFetcher::start_if_due(Clock::time_point now, Clock::duration early) {
-  if (receiver_ || (last_start_ && now - *last_start_ < kInterval - early)) return;
+  const Clock::duration lead = std::min(early, interval_ / 2);
+  if (receiver_ || (last_start_ && now - *last_start_ < interval_ - lead)) return;
   std::promise<std::vector<CalendarEvent>> sender;
   auto receiver = sender.get_future();
   try {
@@ -114,7 +121,7 @@ void EventFetcher::start_if_due(Clock::time_point now, Clock::duration early) {
 std::optional<EventFetcher::Clock::time_point> EventFetcher::next_start() const {
   if (receiver_) return std::nullopt;
   if (!last_start_) return Clock::time_point::min();
-  return *last_start_ + kInterval;
+  return *last_start_ + interval_;
 }
 
 std::optional<std::vector<CalendarEvent>> EventFetcher::take_result() {

@@ -46,9 +46,10 @@ std::vector<CalendarEvent> fetch_all_events(const ZonedTime& now, const Calendar
 void run_event_worker(std::promise<std::vector<CalendarEvent>> channel, const TimeZone* zone,
                       const CalendarLookup& lookup);
 
-// One calendar fetch at a time on its own thread, 300 s between starts, never waited for: a slow
-// tool must never hold up the view or the status line, and the time limit above ends a hanging
-// one, so that the next fetch can start.
+// One calendar fetch at a time on its own thread, 300 s between starts (less when calendars.json
+// asks its addresses to be refreshed more often), never waited for: a slow tool must never hold
+// up the view or the status line, and the time limit above ends a hanging one, so that the next
+// fetch can start.
 class EventFetcher {
  public:
   using Clock = std::chrono::steady_clock;
@@ -57,9 +58,14 @@ class EventFetcher {
 
   explicit EventFetcher(Worker worker);
 
-  // Starts a fetch when none is under way and the last one started at least 300 s ago, or
-  // `early` less than that: a caller that is awake anyway may start a fetch that would soon
-  // wake it on its own.
+  // kInterval, or calendars.json's `refreshMinutes` when it names an address and asks for less:
+  // the view and a watch are what refresh the addresses.
+  static Clock::duration interval_for(const CalendarLookup& lookup);
+  void set_interval(Clock::duration interval) { interval_ = interval; }
+
+  // Starts a fetch when none is under way and the last one started at least the interval ago,
+  // or `early` less than that (at most half of it): a caller that is awake anyway may start a
+  // fetch that would soon wake it on its own.
   void start_if_due(Clock::time_point now, Clock::duration early = Clock::duration::zero());
   // The next start_if_due starts a fetch as soon as none is under way, whenever the last began.
   void make_due() { last_start_.reset(); }
@@ -73,6 +79,7 @@ class EventFetcher {
   Worker worker_;
   std::optional<std::future<std::vector<CalendarEvent>>> receiver_;
   std::optional<Clock::time_point> last_start_;
+  Clock::duration interval_ = kInterval;
 };
 
 }  // namespace glimra

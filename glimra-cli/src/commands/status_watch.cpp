@@ -164,6 +164,7 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
     run_event_worker(std::move(channel), zone->load(), lookup);
     nudge();
   });
+  fetcher.set_interval(EventFetcher::interval_for(lookup));
   std::vector<CalendarEvent> events;
   fetcher.start_if_due(SteadyClock::now());
   std::optional<SteadyClock::time_point> next_look =
@@ -213,7 +214,10 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
     if (woken.file_changed) {
       watch_calendar_files(sleeper, path, environment, calendar_files);
       std::string identity = calendar_files_identity(lookup);
-      if (identity != calendars_seen) fetcher.make_due();
+      if (identity != calendars_seen) {
+        fetcher.make_due();
+        fetcher.set_interval(EventFetcher::interval_for(lookup));
+      }
       calendars_seen = std::move(identity);
     }
     if (woken.refresh) {

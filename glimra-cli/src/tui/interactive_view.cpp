@@ -129,8 +129,9 @@ struct LoopParts {
   SteadyClock::time_point last_reload;
   SteadyClock::time_point last_frame;
   // calendars.json and the calendars it names, looked at with the settings file: a change
-  // fetches at once rather than at the next five-minute fetch.
+  // fetches at once rather than at the next five-minute fetch, and sets how often to fetch.
   std::function<std::string()> calendar_identity = {};
+  std::function<EventFetcher::Clock::duration()> fetch_interval = {};
   std::string calendar_seen = {};
 };
 
@@ -149,7 +150,10 @@ std::expected<ZonedTime, std::string> refresh(InteractiveState& state, LoopParts
     state.calendars_file = has_calendars_file(state.path);
     if (loop.calendar_identity) {
       std::string identity = loop.calendar_identity();
-      if (identity != loop.calendar_seen) loop.fetcher.make_due();
+      if (identity != loop.calendar_seen) {
+        loop.fetcher.make_due();
+        loop.fetcher.set_interval(loop.fetch_interval());
+      }
       loop.calendar_seen = std::move(identity);
     }
   }
@@ -364,6 +368,8 @@ std::expected<void, std::string> run_interactive_view(TerminalScreen& terminal,
   const CalendarLookup calendar_files{.settings_path = path, .environment = environment};
   loop.calendar_identity = [calendar_files] { return calendar_files_identity(calendar_files); };
   loop.calendar_seen = loop.calendar_identity();
+  loop.fetch_interval = [calendar_files] { return EventFetcher::interval_for(calendar_files); };
+  loop.fetcher.set_interval(loop.fetch_interval());
   loop.fetcher.start_if_due(start);
 
   for (;;) {

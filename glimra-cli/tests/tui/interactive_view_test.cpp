@@ -447,6 +447,52 @@ TEST(EventFetcher, OneFetchAtATimeAndThenEveryFiveMinutes) {
   EXPECT_EQ(started, 3);
 }
 
+// calendars.json asking its addresses to be refreshed every minute: a fetch every 60 s, and a
+// caller's `early` (a watch passes 60 s) brings one forward by at most half of that.
+TEST(EventFetcher, EveryMinuteWhenTheAddressesAskForIt) {
+  std::atomic<int> started = 0;
+  EventFetcher fetcher([&](std::promise<std::vector<CalendarEvent>> channel) {
+    ++started;
+    channel.set_value({});
+  });
+  fetcher.set_interval(std::chrono::minutes{1});
+  const SteadyClock::time_point start{};
+  const auto fetch_at = [&](std::chrono::seconds at) {
+    fetcher.start_if_due(start + at, std::chrono::seconds(60));
+    while (fetcher.under_way() && !fetcher.take_result()) {
+    }
+  };
+  fetch_at(std::chrono::seconds(0));
+  fetch_at(std::chrono::seconds(29));
+  EXPECT_EQ(started, 1);
+  fetch_at(std::chrono::seconds(30));
+  EXPECT_EQ(started, 2);
+  EXPECT_EQ(fetcher.next_start(), start + std::chrono::seconds(90));
+}
+
+TEST(EventFetcher, TheIntervalIsTheAddressesRefreshWhenShorter) {
+  const testing::TempFolder folder;
+  const CalendarLookup lookup{.settings_path = folder / "config.json",
+                              .environment = fixed_environment({{"HOME", folder.path().string()}})};
+  EXPECT_EQ(EventFetcher::interval_for(lookup), EventFetcher::kInterval);  // no calendars.json
+  const struct {
+    std::string_view calendars;
+    std::chrono::seconds interval;
+  } cases[] = {
+      {.calendars = R"({"calendars": [{"url": "https://example.com/a.ics"}], "refreshMinutes": 2})",
+       .interval = std::chrono::minutes{2}},
+      {.calendars = R"({"calendars": [{"url": "https://example.com/a.ics"}], "refreshMinutes": 30})",
+       .interval = EventFetcher::kInterval},
+      // Files need no refreshing: their changes are watched.
+      {.calendars = R"({"calendars": [{"path": "~/a.ics"}], "refreshMinutes": 1})",
+       .interval = EventFetcher::kInterval},
+  };
+  for (const auto& c : cases) {
+    testing::write_file(folder / "calendars.json", std::string{c.calendars});
+    EXPECT_EQ(EventFetcher::interval_for(lookup), c.interval) << c.calendars;
+  }
+}
+
 // The whole loop on a pseudo-terminal: "q" is typed before it starts, so it draws one frame
 // and quits. Returns what it wrote.
 std::string one_frame(const Environment& environment) {
