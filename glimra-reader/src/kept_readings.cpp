@@ -1,13 +1,13 @@
 #include "kept_readings.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <functional>
+
+#include "glimra/private_file.h"
 
 namespace glimra {
 namespace {
@@ -206,47 +206,15 @@ std::filesystem::path kept_source_file(const std::filesystem::path& folder,
 
 std::optional<KeptSource> load_kept_source(const std::filesystem::path& file,
                                            std::string_view context) {
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
-  struct stat status {};
-  std::string text;
-  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
-    // Read whole, at its size: a folder's readings are a line or two per item.
-    const auto read_whole = [&](char* data, std::size_t size) {
-      std::size_t done = 0;
-      while (done < size) {
-        const ssize_t count = ::read(descriptor, data + done, size - done);
-        if (count <= 0) break;
-        done += static_cast<std::size_t>(count);
-      }
-      return done;
-    };
-    text.resize_and_overwrite(static_cast<std::size_t>(status.st_size), read_whole);
-  }
-  ::close(descriptor);
-  auto kept = decode_kept_source(text);
+  const auto text = read_whole_file(file);
+  if (!text) return std::nullopt;
+  auto kept = decode_kept_source(*text);
   if (!kept || kept->context != context) return std::nullopt;
   return kept;
 }
 
 void keep_source(const std::filesystem::path& file, const KeptSource& kept) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  ::chmod(file.parent_path().c_str(), 0700);
-  std::string temporary = file.string() + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());  // mode 0600
-  if (descriptor < 0) return;
-  const std::string text = encode_kept_source(kept);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-    if (count <= 0) break;
-    written += static_cast<std::size_t>(count);
-  }
-  const bool closed = ::close(descriptor) == 0;
-  if (written != text.size() || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-  }
+  replace_private_file(file, encode_kept_source(kept));
 }
 
 }  // namespace glimra

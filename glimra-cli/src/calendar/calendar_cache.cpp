@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "glimra/json_text.h"
+#include "glimra/private_file.h"
 #include "glimra/time_text.h"
 
 namespace glimra {
@@ -77,24 +78,9 @@ std::filesystem::path calendar_cache_file(const std::filesystem::path& cache_fol
 
 std::optional<std::string> read_cached_answer(const std::filesystem::path& file,
                                               std::string_view key) {
-  // Read whole in one call, at its size: a status run reads it every time.
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return std::nullopt;
-  struct stat status{};
-  std::string text;
-  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
-    const auto read_whole = [&](char* data, std::size_t size) {
-      std::size_t done = 0;
-      while (done < size) {
-        const ssize_t count = ::read(descriptor, data + done, size - done);
-        if (count <= 0) break;
-        done += static_cast<std::size_t>(count);
-      }
-      return done;
-    };
-    text.resize_and_overwrite(static_cast<std::size_t>(status.st_size), read_whole);
-  }
-  ::close(descriptor);
+  auto whole = read_whole_file(file);
+  if (!whole) return std::nullopt;
+  std::string text = std::move(*whole);
   // The first line is the key as a JSON string (a path may hold a line feed), then the answer.
   std::string expected;
   append_json_string(expected, key);
@@ -105,24 +91,11 @@ std::optional<std::string> read_cached_answer(const std::filesystem::path& file,
 }
 
 void keep_answer(const std::filesystem::path& file, std::string_view key, std::string_view answer) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  ::chmod(file.parent_path().c_str(), 0700);
-  std::string temporary = file.string() + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());  // mode 0600
-  if (descriptor < 0) return;
   std::string text;
   append_json_string(text, key);
   text += '\n';
   text += answer;
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-    if (count <= 0) break;
-    written += static_cast<std::size_t>(count);
-  }
-  const bool closed = ::close(descriptor) == 0;
-  if (written != text.size() || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) ::unlink(temporary.c_str());
+  replace_private_file(file, text);
 }
 
 bool address_refresh_due(const std::filesystem::path& marker, int refresh_minutes) {
