@@ -8,64 +8,13 @@
 #include <functional>
 
 #include "glimra/private_file.h"
+#include "glimra/tab_fields.h"
 
 namespace glimra {
 namespace {
 
 // The first field of the first line: another layout is another name, never misread.
 constexpr std::string_view kLayout = "glimra-readings-1";
-
-// Texts stay inside their field: backslashes, tabs and line breaks escaped.
-void append_text(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
-std::optional<std::string> read_text(std::string_view field) {
-  std::string text;
-  text.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    // Most texts hold no escape at all: copied a run at a time.
-    const std::size_t escape = std::min(field.find('\\', i), field.size());
-    text.append(field.substr(i, escape - i));
-    i = escape;
-    if (i == field.size()) break;
-    if (++i == field.size()) return std::nullopt;
-    switch (field[i]) {
-      case '\\':
-        text += '\\';
-        break;
-      case 't':
-        text += '\t';
-        break;
-      case 'n':
-        text += '\n';
-        break;
-      case 'r':
-        text += '\r';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return text;
-}
 
 template <typename Number>
 std::optional<Number> read_number(std::string_view field) {
@@ -123,23 +72,23 @@ bool KeptUnit::serves(const FileIdentity& now_identity) const {
 std::string encode_kept_source(const KeptSource& kept) {
   std::string out{kLayout};
   out += '\t';
-  append_text(out, kept.context);
+  append_field_text(out, kept.context);
   out += '\t' + instant_text(kept.read) + '\n';
   for (const KeptUnit& unit : kept.units) {
     out += "U\t";
-    append_text(out, unit.name);
+    append_field_text(out, unit.name);
     out += fmt::format("\t{}\t{}\t{}\t{}\t{}\t", unit.identity.size, unit.identity.modified_ns,
                        unit.identity.changed_ns, unit.identity.inode, instant_text(unit.read));
     if (unit.error) {
       out += '=';
-      append_text(out, *unit.error);
+      append_field_text(out, *unit.error);
     }
     out += '\n';
     for (const ListedEvent& event : unit.events) {
       out += "E\t" + instant_text(event.start) + '\t';
-      append_text(out, event.title);
+      append_field_text(out, event.title);
       out += '\t';
-      append_text(out, event.json);
+      append_field_text(out, event.json);
       out += '\n';
     }
   }
@@ -157,13 +106,13 @@ std::optional<KeptSource> decode_kept_source(std::string_view text) {
     if (first) {
       first = false;
       if (fields.size() != 3 || fields[0] != kLayout) return std::nullopt;
-      auto context = read_text(fields[1]);
+      auto context = read_field_text(fields[1]);
       const auto read = read_instant(fields[2]);
       if (!context || !read) return std::nullopt;
       kept.context = std::move(*context);
       kept.read = *read;
     } else if (fields[0] == "U" && fields.size() == 8) {
-      auto name = read_text(fields[1]);
+      auto name = read_field_text(fields[1]);
       const auto size = read_number<std::uint64_t>(fields[2]);
       const auto modified = read_number<std::int64_t>(fields[3]);
       const auto changed = read_number<std::int64_t>(fields[4]);
@@ -172,7 +121,7 @@ std::optional<KeptSource> decode_kept_source(std::string_view text) {
       std::optional<std::string> error;
       if (!fields[7].empty()) {
         if (fields[7].front() != '=') return std::nullopt;
-        error = read_text(fields[7].substr(1));
+        error = read_field_text(fields[7].substr(1));
         if (!error) return std::nullopt;
       }
       if (!name || !size || !modified || !changed || !inode || !read) return std::nullopt;
@@ -186,8 +135,8 @@ std::optional<KeptSource> decode_kept_source(std::string_view text) {
                             .events = {}});
     } else if (fields[0] == "E" && fields.size() == 4 && !kept.units.empty()) {
       const auto start = read_instant(fields[1]);
-      auto title = read_text(fields[2]);
-      auto json = read_text(fields[3]);
+      auto title = read_field_text(fields[2]);
+      auto json = read_field_text(fields[3]);
       if (!start || !title || !json) return std::nullopt;
       kept.units.back().events.push_back(
           {.start = *start, .title = std::move(*title), .json = std::move(*json)});

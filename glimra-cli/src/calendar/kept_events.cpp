@@ -5,58 +5,26 @@
 #include <cstdint>
 #include <utility>
 
+#include "glimra/tab_fields.h"
+
 namespace glimra {
 namespace {
 
 // Start, end, flags, title, calendar, key, url, description, meeting, private.
 constexpr std::size_t kFieldCount = 10;
 
-// A text with its backslashes, tabs and line breaks escaped, so that it stays inside its field.
-void append_text(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-}
-
 // An optional text: empty for none, else "=" and the text, so that an empty text is not none.
 void append_optional(std::string& out, const std::optional<std::string>& text) {
   if (!text) return;
   out += '=';
-  append_text(out, *text);
-}
-
-std::optional<std::string> read_text(std::string_view field) {
-  std::string text;
-  text.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    // Most texts hold no escape at all: copied a run at a time.
-    const std::size_t escape = std::min(field.find('\\', i), field.size());
-    text.append(field.substr(i, escape - i));
-    i = escape;
-    if (i == field.size()) break;
-    if (++i == field.size()) return std::nullopt;
-    switch (field[i]) {
-      case '\\': text += '\\'; break;
-      case 't': text += '\t'; break;
-      case 'n': text += '\n'; break;
-      case 'r': text += '\r'; break;
-      default: return std::nullopt;
-    }
-  }
-  return text;
+  append_field_text(out, *text);
 }
 
 // Some(nothing) for an empty field, some text for "=text", nothing for anything else.
 std::optional<std::optional<std::string>> read_optional(std::string_view field) {
   if (field.empty()) return std::optional<std::string>{};
   if (field.front() != '=') return std::nullopt;
-  auto text = read_text(field.substr(1));
+  auto text = read_field_text(field.substr(1));
   if (!text) return std::nullopt;
   return std::optional<std::string>{std::move(*text)};
 }
@@ -94,9 +62,9 @@ std::optional<CalendarEvent> read_line(std::string_view line, const TimeZone* zo
   const auto start = read_integer(fields[0]);
   const auto end = read_integer(fields[1]);
   const std::string_view flags = fields[2];
-  auto title = read_text(fields[3]);
+  auto title = read_field_text(fields[3]);
   auto calendar = read_optional(fields[4]);
-  auto key = read_text(fields[5]);
+  auto key = read_field_text(fields[5]);
   auto url = read_optional(fields[6]);
   auto description = read_optional(fields[7]);
   auto meeting_url = read_optional(fields[8]);
@@ -140,11 +108,11 @@ std::string encode_kept_events(const std::vector<CalendarEvent>& events) {
     out += event.free ? '1' : '0';
     out += event.all_day ? '1' : '0';
     out += '\t';
-    append_text(out, event.title);
+    append_field_text(out, event.title);
     out += '\t';
     append_optional(out, event.calendar);
     out += '\t';
-    append_text(out, event.key);
+    append_field_text(out, event.key);
     out += '\t';
     append_optional(out, event.url);
     out += '\t';
