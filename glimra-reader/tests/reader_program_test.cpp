@@ -8,8 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +21,26 @@
 
 namespace glimra {
 namespace {
+
+// The text with every `,"read":"…"` and `,"read":null` taken out (a string here never holds an
+// escaped quote: it is an RFC 3339 time).
+std::string without_read_members(std::string_view text) {
+  constexpr std::string_view kMember = R"(,"read":)";
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t member = text.find(kMember, at);
+    if (member == std::string_view::npos) return out.append(text.substr(at));
+    out.append(text.substr(at, member - at));
+    std::size_t end = member + kMember.size();
+    if (text.substr(end).starts_with("null")) {
+      end += 4;
+    } else if (text.substr(end).starts_with("\"")) {
+      const std::size_t close = text.find('"', end + 1);
+      end = close == std::string_view::npos ? text.size() : close + 1;
+    }
+    at = end;
+  }
+}
 
 const std::filesystem::path kFixtures = GLIMRA_READER_FIXTURES;
 
@@ -52,8 +72,7 @@ class ReaderProgram : public ::testing::Test {
   testing::ProgramRun read(const std::string& tz, const std::string& from, const std::string& to,
                            std::vector<std::string> extra = {}) const {
     testing::ProgramRun run = read_as_written(tz, from, to, std::move(extra));
-    static const std::regex kReadMember{R"(,"read":("[^"]*"|null))"};
-    run.out = std::regex_replace(run.out, kReadMember, "");
+    run.out = without_read_members(run.out);
     return run;
   }
 
