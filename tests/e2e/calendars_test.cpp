@@ -76,6 +76,21 @@ class Calendars : public CommandLine {
     const std::string text = read_file(calls);
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   }
+
+  // `glimra join` on Monday at 09:10 in Berlin, while the stand-up is in progress. A stand-in page
+  // handler on PATH writes the count and the words it was given into `opened`, whole by a rename.
+  std::filesystem::path opened = folder / "opened";
+  ProgramRun join_during_the_standup() {
+    write_script(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + opened.string() +
+                                       ".part'\nmv '" + opened.string() + ".part' '" +
+                                       opened.string() + "'\n");
+    environment["PATH"] = bin.string() + ":/usr/bin:/bin";
+    testing::Environment running = environment;
+    running["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
+    running["FAKETIME"] = "@2026-12-14 09:10:00";
+    running["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    return run_program({(bin / "glimra").string(), "join"}, running);
+  }
 };
 
 TEST_F(Calendars, StatusShowsTheBusyEventBeforeTheFreeOneAndNeverAnAllDayOne) {
@@ -358,20 +373,12 @@ TEST_F(Calendars, HiddenTitlesAreBusyInStatusButTheNextEventStillCounts) {
 }
 
 TEST_F(Calendars, JoinSaysWhenThereIsNothingToJoin) {
-  // A stand-in page handler that would record being run.
-  write_script(bin / "xdg-open", "#!/bin/sh\necho \"$@\" > '" + (folder / "opened").string() +
-                                     "'\n");
-  environment["PATH"] = bin.string() + ":/usr/bin:/bin";
-  testing::Environment running = environment;
-  running["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
-  running["FAKETIME"] = "@2026-12-14 09:10:00";
-  running["ASAN_OPTIONS"] = "verify_asan_link_order=0";
   // Standup is in progress, but the calendar gives it no meeting.
-  const ProgramRun run = run_program({(bin / "glimra").string(), "join"}, running);
+  const ProgramRun run = join_during_the_standup();
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Error: nothing to join\n");
-  EXPECT_FALSE(std::filesystem::exists(folder / "opened"));
+  EXPECT_FALSE(std::filesystem::exists(opened));
 }
 
 // The meeting of the event in progress, as the reader finds it among the event's texts: a
@@ -390,16 +397,7 @@ TEST_F(Calendars, JoinOpensTheMeetingOfTheEventInProgress) {
              "X-GOOGLE-CONFERENCE:https://meet.google.com/abc-defg-hij\nEND:VEVENT\n"
              "END:VCALENDAR\n");
   write_file(calendars_file, R"({"calendars": [{"path": "~/team.ics"}]})");
-  const auto opened = folder / "opened";
-  write_script(bin / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + opened.string() +
-                                     ".part'\nmv '" + opened.string() + ".part' '" +
-                                     opened.string() + "'\n");
-  environment["PATH"] = bin.string() + ":/usr/bin:/bin";
-  testing::Environment running = environment;
-  running["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketimeMT.so.1";
-  running["FAKETIME"] = "@2026-12-14 09:10:00";
-  running["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-  const ProgramRun run = run_program({(bin / "glimra").string(), "join"}, running);
+  const ProgramRun run = join_during_the_standup();
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   for (int i = 0; i < 1000 && !std::filesystem::exists(opened); ++i) {
