@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -10,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "glimra/json_text.h"
-#include "path_glob.h"
+#include "calendar_paths.h"
 
 namespace glimra {
 namespace {
@@ -269,12 +268,8 @@ bool has_ics_extension(const std::filesystem::path& path) {
 
 // The first line of a vdir collection's `displayname` file, without surrounding space.
 std::string display_name(const std::filesystem::path& folder) {
-  std::ifstream in(folder / "displayname", std::ios::binary);
-  if (!in) return {};
-  std::string line(4096, '\0');
-  in.read(line.data(), static_cast<std::streamsize>(line.size()));
-  line.resize(static_cast<std::size_t>(in.gcount()));
-  line = line.substr(0, line.find_first_of("\r\n"));
+  std::string line = read_display_name_file(folder);
+  line.resize(std::min(line.size(), line.find_first_of("\r\n")));
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return line.substr(first, line.find_last_not_of(" \t") - first + 1);

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <functional>
 
 #include <fmt/format.h>
 
+#include "calendar/kept_events.h"
 #include "glimra/json_text.h"
 #include "glimra/private_file.h"
 #include "glimra/time_text.h"
@@ -88,6 +91,79 @@ std::optional<std::string> read_cached_answer(const std::filesystem::path& file,
   if (!text.starts_with(expected)) return std::nullopt;
   text.erase(0, expected.size());
   return text;
+}
+
+std::optional<std::vector<CalendarEvent>> read_shown_cached_events(
+    const std::filesystem::path& file, std::string_view key, const TimeZone* zone,
+    const Instant& now, bool with_all_day) {
+  std::string expected;
+  append_json_string(expected, key);
+  expected += '\n';
+  std::array<char, 16 * 1024> buffer;
+  // A key or a line longer than the buffer is read the plain way.
+  const auto whole_file = [&]() -> std::optional<std::vector<CalendarEvent>> {
+    const auto answer = read_cached_answer(file, key);
+    if (!answer) return std::nullopt;
+    return decode_shown_kept_events(*answer, zone, now, with_all_day);
+  };
+  if (expected.size() > buffer.size()) return whole_file();
+
+  struct Descriptor {
+    int number;
+    ~Descriptor() {
+      if (number >= 0) ::close(number);
+    }
+  } const descriptor{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (descriptor.number < 0) return std::nullopt;
+  std::uint64_t buffer_offset = 0;  // where buffer[0] stands in the file
+  std::size_t begin = 0;            // the first byte not yet taken
+  std::size_t end = 0;              // the bytes read into the buffer
+  // Moves what is left to the front and reads on; false at the end of the file or on an error.
+  const auto read_more = [&] {
+    std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+    buffer_offset += begin;
+    end -= begin;
+    begin = 0;
+    const ssize_t count = ::read(descriptor.number, buffer.data() + end, buffer.size() - end);
+    if (count <= 0) return false;
+    end += static_cast<std::size_t>(count);
+    return true;
+  };
+
+  while (end < expected.size() && read_more()) {
+  }
+  if (std::string_view(buffer.data(), end).substr(0, expected.size()) != expected) {
+    return std::nullopt;
+  }
+  begin = expected.size();
+  ShownLineChooser chooser(now, with_all_day);
+  for (;;) {
+    const std::string_view rest(buffer.data() + begin, end - begin);
+    const std::size_t line_end = rest.find('\n');
+    if (line_end != std::string_view::npos) {
+      if (!chooser.add(rest.substr(0, line_end), buffer_offset + begin, line_end)) {
+        return std::nullopt;
+      }
+      begin += line_end + 1;
+      continue;
+    }
+    if (begin == 0 && end == buffer.size()) return whole_file();
+    if (!read_more()) break;
+  }
+  if (begin != end) return std::nullopt;  // cut short: not all of it is here
+
+  std::vector<CalendarEvent> events;
+  for (const LinePlace& place : chooser.chosen()) {
+    std::string line(place.length, '\0');
+    if (::pread(descriptor.number, line.data(), line.size(), static_cast<off_t>(place.offset)) !=
+        static_cast<ssize_t>(line.size())) {
+      return std::nullopt;
+    }
+    auto event = decode_kept_line(line, zone);
+    if (!event) return std::nullopt;
+    events.push_back(std::move(*event));
+  }
+  return events;
 }
 
 void keep_answer(const std::filesystem::path& file, std::string_view key, std::string_view answer) {

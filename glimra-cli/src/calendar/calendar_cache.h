@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/calendar_events.h"
 #include "calendar/calendar_reader.h"
 #include "glimra/calendar_settings.h"
 #include "system/environment.h"
@@ -40,6 +41,14 @@ std::filesystem::path calendar_cache_file(const std::filesystem::path& cache_fol
 // The kept answer when it was kept under `key`.
 std::optional<std::string> read_cached_answer(const std::filesystem::path& file,
                                               std::string_view key);
+
+// The events a one-shot status can show of the answer kept under `key` (kept_events.h's
+// ShownLineChooser); nothing when none was kept under it or it does not read. The file is read
+// through one small buffer and the chosen lines again on their own: a buffer the size of the
+// answer would cost a page fault every 4 KiB, dearer than the reads.
+std::optional<std::vector<CalendarEvent>> read_shown_cached_events(
+    const std::filesystem::path& file, std::string_view key, const TimeZone* zone,
+    const Instant& now, bool with_all_day);
 
 // Keeps the answer under `key`: mode 0600, written to a temporary file and renamed, so that a
 // reader beside never sees half of it. A failure only costs the next run a reading.

@@ -280,40 +280,21 @@ double event_elapsed(const CalendarEvent& event, const Instant& now) {
   return std::clamp(static_cast<double>(elapsed) / static_cast<double>(length), 0.0, 1.0);
 }
 
+namespace {
+
+EventTiming timing_of(const CalendarEvent& event) {
+  return {.start = event.start.get_sys_time(), .end = event.end.get_sys_time(), .free = event.free};
+}
+
+}  // namespace
+
 const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
                                         const Instant& now) {
-  const MillisInstant at = whole_millisecond_of(now);
-  // A free event (a reminder, a focus block) must not hide the meeting it overlaps.
-  for (const bool free : {false, true}) {
-    const CalendarEvent* current = nullptr;
-    for (const CalendarEvent& event : events) {
-      const bool in_progress = event.start.get_sys_time() <= at && event.end.get_sys_time() > at;
-      if (in_progress && event.free == free &&
-          (!current || event.end.get_sys_time() < current->end.get_sys_time())) {
-        current = &event;
-      }
-    }
-    if (current) return current;
-  }
-  return nullptr;
+  return choose_current_event(events, whole_millisecond_of(now), timing_of);
 }
 
 const CalendarEvent* find_next_event(const std::vector<CalendarEvent>& events, const Instant& now) {
-  const MillisInstant at = whole_millisecond_of(now);
-  const MillisInstant horizon = at + kNextEventHorizon;
-  const auto comes_before = [](const CalendarEvent& a, const CalendarEvent& b) {
-    const MillisInstant a_start = a.start.get_sys_time();
-    const MillisInstant b_start = b.start.get_sys_time();
-    if (a_start != b_start) return a_start < b_start;
-    if (a.free != b.free) return !a.free;
-    return a.end.get_sys_time() < b.end.get_sys_time();
-  };
-  const CalendarEvent* next = nullptr;
-  for (const CalendarEvent& event : events) {
-    const MillisInstant start = event.start.get_sys_time();
-    if (start > at && start <= horizon && (!next || comes_before(event, *next))) next = &event;
-  }
-  return next;
+  return choose_next_event(events, whole_millisecond_of(now), timing_of);
 }
 
 double seconds_until_start(const CalendarEvent& event, const Instant& now) {

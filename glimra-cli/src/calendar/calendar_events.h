@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/event_choice.h"
 #include "glimra/local_time.h"
 
 namespace glimra {
@@ -54,9 +55,6 @@ double event_elapsed(const CalendarEvent& event, const Instant& now);
 // free ones, then of several the one that ends first, and of equal ends the first in the list.
 const CalendarEvent* find_current_event(const std::vector<CalendarEvent>& events,
                                         const Instant& now);
-
-// How far ahead the next event is looked for.
-inline constexpr std::chrono::hours kNextEventHorizon{24};
 
 // The event that comes next: the first to start after `now` and at most a day later; of several
 // starting together, busy before free, then the one that ends first, then the first in the list.

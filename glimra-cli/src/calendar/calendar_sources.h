@@ -28,8 +28,8 @@ inline constexpr CaptureLimits kCalendarRefreshLimits{.time_limit = std::chrono:
 
 // calendars.json read and checked; nothing when there is none. A fault reads
 // "calendars.json: line N: …".
-std::expected<std::optional<CalendarSettings>, std::string> load_calendar_settings(
-    const std::filesystem::path& calendars_file);
+using CalendarSettingsRead = std::expected<std::optional<CalendarSettings>, std::string>;
+CalendarSettingsRead load_calendar_settings(const std::filesystem::path& calendars_file);
 
 // Every source of every entry, with `~` as HOME (when it is an absolute path).
 std::vector<CalendarSource> resolve_calendar_sources(const CalendarSettings& settings,
@@ -45,9 +45,8 @@ enum class AddressRefresh { InBackground, BeforeReading };
 // texts of the others are left unread.
 enum class EventsWanted {
   All,
-  Near,  // those in progress at the moment or starting within kNearEvents of it
+  Shown,  // those find_current_event and find_next_event pick at the moment (kept_events.h)
 };
-inline constexpr std::chrono::hours kNearEvents{24};
 
 struct CalendarLookup {
   std::filesystem::path settings_path = {};  // empty: no calendars
@@ -55,6 +54,9 @@ struct CalendarLookup {
   AddressRefresh refresh = AddressRefresh::InBackground;
   EventsWanted wanted = EventsWanted::All;
   std::filesystem::path own_program = own_program_path();
+  // calendars.json as the caller has read it already, which a one-shot status reads once;
+  // absent: read anew at each use.
+  std::optional<CalendarSettingsRead> calendar_settings = std::nullopt;
 };
 
 // calendars.json's `refreshMinutes` when it names an address; nothing otherwise.

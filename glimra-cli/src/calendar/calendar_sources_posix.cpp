@@ -1,27 +1,16 @@
 #include "calendar/calendar_sources.h"
 
-#include <fstream>
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 
 #include "calendar/calendar_cache.h"
 #include "calendar/event_source.h"
 #include "calendar/kept_events.h"
+#include "glimra/private_file.h"
 
 namespace glimra {
 namespace {
-
-// At most `limit` bytes of the file, read a block at a time: a status run reads it every time,
-// and the file is a few hundred bytes.
-std::string read_head(std::ifstream& in, std::uintmax_t limit) {
-  std::string text;
-  char block[4096];
-  while (text.size() < limit && in.read(block, sizeof block).gcount() > 0) {
-    text.append(block, static_cast<std::size_t>(in.gcount()));
-  }
-  if (text.size() > limit) text.resize(static_cast<std::size_t>(limit));
-  return text;
-}
 
 bool has_address(const std::vector<CalendarSource>& sources) {
   return std::ranges::any_of(sources, [](const CalendarSource& source) {
@@ -29,14 +18,30 @@ bool has_address(const std::vector<CalendarSource>& sources) {
   });
 }
 
+// The calendar reader, looked for the first time it is needed: a kept answer serves without it,
+// and a status run has no time to spare.
+class ReaderLookup {
+ public:
+  explicit ReaderLookup(const std::filesystem::path& own_program) : own_program_(own_program) {}
+  const std::optional<std::filesystem::path>& operator()() {
+    if (!reader_) reader_ = find_calendar_reader(own_program_);
+    return *reader_;
+  }
+
+ private:
+  const std::filesystem::path& own_program_;
+  std::optional<std::optional<std::filesystem::path>> reader_;
+};
+
 // Starts the addresses' fetch when due: in the background, or waited for.
-void refresh_addresses(const std::filesystem::path& reader, const std::filesystem::path& calendars_file,
+void refresh_addresses(ReaderLookup& reader, const std::filesystem::path& calendars_file,
                        const ReadingWindow& window, const CalendarSettings& settings,
                        const std::filesystem::path& cache_folder, AddressRefresh refresh) {
   const std::filesystem::path marker = cache_folder / "addresses-refreshed";
-  if (!address_refresh_due(marker, settings.refresh_minutes)) return;
+  if (!address_refresh_due(marker, settings.refresh_minutes) || !reader()) return;
   mark_address_refresh(marker);
-  const ProcessCommand command{reader.string(), calendar_reader_arguments(calendars_file, window, true)};
+  const ProcessCommand command{reader()->string(),
+                               calendar_reader_arguments(calendars_file, window, true)};
   if (refresh == AddressRefresh::InBackground) {
     (void)start_detached(command);
     return;
@@ -46,20 +51,22 @@ void refresh_addresses(const std::filesystem::path& reader, const std::filesyste
 
 }  // namespace
 
-std::expected<std::optional<CalendarSettings>, std::string> load_calendar_settings(
-    const std::filesystem::path& calendars_file) {
-  std::error_code error;
-  const auto status = std::filesystem::status(calendars_file, error);
-  if (!std::filesystem::exists(status)) return std::nullopt;
-  if (!std::filesystem::is_regular_file(status)) {
+CalendarSettingsRead load_calendar_settings(const std::filesystem::path& calendars_file) {
+  // One stat and one read: a status run reads this file every time. (A file stream would also
+  // set up the C++ locales, a tenth of such a run.)
+  struct stat status{};
+  if (::stat(calendars_file.c_str(), &status) != 0) return std::nullopt;
+  if (!S_ISREG(status.st_mode)) {
     return std::unexpected(std::string{"calendars.json: not a regular file"});
   }
-  if (std::filesystem::file_size(calendars_file, error) > kCalendarSettingsSizeLimit) {
+  if (static_cast<std::uintmax_t>(status.st_size) > kCalendarSettingsSizeLimit) {
     return std::unexpected(std::string{"calendars.json: larger than 1 MiB"});
   }
-  std::ifstream in(calendars_file, std::ios::binary);
-  if (!in) return std::unexpected(std::string{"calendars.json: cannot be read"});
-  auto settings = parse_calendar_settings(read_head(in, kCalendarSettingsSizeLimit));
+  auto text = read_whole_file(calendars_file);
+  if (!text) return std::unexpected(std::string{"calendars.json: cannot be read"});
+  // It may have grown since the stat.
+  if (text->size() > kCalendarSettingsSizeLimit) text->resize(kCalendarSettingsSizeLimit);
+  auto settings = parse_calendar_settings(*text);
   if (!settings) return std::unexpected(fmt::format("calendars.json: {}", settings.error()));
   return std::optional<CalendarSettings>{std::move(*settings)};
 }
@@ -101,16 +108,17 @@ std::string calendar_files_identity(const CalendarLookup& lookup) {
 std::vector<CalendarEvent> calendar_events(const ZonedTime& now, const CalendarLookup& lookup) {
   if (lookup.settings_path.empty()) return {};
   const std::filesystem::path calendars_file = calendar_settings_path(lookup.settings_path);
-  const auto settings = load_calendar_settings(calendars_file);
+  const CalendarSettingsRead settings = lookup.calendar_settings
+                                            ? *lookup.calendar_settings
+                                            : load_calendar_settings(calendars_file);
   if (!settings || !*settings || (*settings)->calendars.empty()) return {};
-  const auto reader = find_calendar_reader(lookup.own_program);
-  if (!reader) return {};
 
   const std::vector<CalendarSource> sources = resolve_calendar_sources(**settings, lookup.environment);
   const ReadingWindow window = window_around(now);
   const auto cache_folder = glimra_cache_folder(lookup.environment);
+  ReaderLookup reader(lookup.own_program);
   if (cache_folder && has_address(sources)) {
-    refresh_addresses(*reader, calendars_file, window, **settings, *cache_folder, lookup.refresh);
+    refresh_addresses(reader, calendars_file, window, **settings, *cache_folder, lookup.refresh);
   }
 
   std::optional<std::vector<CalendarEvent>> kept;
@@ -119,17 +127,16 @@ std::vector<CalendarEvent> calendar_events(const ZonedTime& now, const CalendarL
   if (cache_folder) {
     key = calendar_cache_key(window, lookup.environment("TZ"), calendars_file, sources, *cache_folder);
     cache_file = calendar_cache_file(*cache_folder, calendars_file);
-    if (const auto text = read_cached_answer(cache_file, key)) {
-      if (lookup.wanted == EventsWanted::Near) {
-        const MillisInstant moment = date::floor<std::chrono::milliseconds>(now.get_sys_time());
-        kept = decode_kept_events(*text, now.get_time_zone(), moment, moment + kNearEvents);
-      } else {
-        kept = decode_kept_events(*text, now.get_time_zone());
-      }
+    if (lookup.wanted == EventsWanted::Shown) {
+      kept = read_shown_cached_events(cache_file, key, now.get_time_zone(), now.get_sys_time(),
+                                      (*settings)->all_day_events);
+    } else if (const auto answer = read_cached_answer(cache_file, key)) {
+      kept = decode_kept_events(*answer, now.get_time_zone());
     }
   }
   if (!kept) {
-    auto run = run_calendar_reader(*reader, calendars_file, window, false, kCalendarToolLimits);
+    if (!reader()) return {};
+    auto run = run_calendar_reader(*reader(), calendars_file, window, false, kCalendarToolLimits);
     if (!run) return {};
     auto reading = parse_reader_output(*run, now.get_time_zone());
     if (!reading) return {};

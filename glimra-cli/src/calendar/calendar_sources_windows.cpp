@@ -7,10 +7,7 @@ namespace glimra {
 
 std::filesystem::path own_program_path() { return {}; }
 
-std::expected<std::optional<CalendarSettings>, std::string> load_calendar_settings(
-    const std::filesystem::path&) {
-  return std::nullopt;
-}
+CalendarSettingsRead load_calendar_settings(const std::filesystem::path&) { return std::nullopt; }
 
 std::vector<CalendarSource> resolve_calendar_sources(const CalendarSettings&, const Environment&) {
   return {};

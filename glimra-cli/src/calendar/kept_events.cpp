@@ -1,6 +1,7 @@
 #include "calendar/kept_events.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <utility>
@@ -36,19 +37,47 @@ std::optional<std::int64_t> read_integer(std::string_view field) {
   return value;
 }
 
-// The start and end of a line, read from its first two fields alone.
-std::optional<std::pair<MillisInstant, MillisInstant>> read_times(std::string_view line) {
+// What decides whether a line's event can be shown: its times and its two flags.
+struct LineTimes {
+  MillisInstant start;
+  MillisInstant end;
+  bool free = false;
+  bool all_day = false;
+};
+
+// The first three fields of a line alone.
+std::optional<LineTimes> read_times(std::string_view line) {
   const std::size_t first = line.find('\t');
   const std::size_t second = line.find('\t', first == std::string_view::npos ? first : first + 1);
   if (second == std::string_view::npos) return std::nullopt;
   const auto start = read_integer(line.substr(0, first));
   const auto end = read_integer(line.substr(first + 1, second - first - 1));
   if (!start || !end || *end <= *start) return std::nullopt;
+  // Two flags, each 0 or 1; decode_kept_line checks them again for the lines it reads.
+  const std::string_view flags = line.substr(second + 1, 2);
   using std::chrono::milliseconds;
-  return std::pair{MillisInstant{milliseconds{*start}}, MillisInstant{milliseconds{*end}}};
+  return LineTimes{.start = MillisInstant{milliseconds{*start}},
+                   .end = MillisInstant{milliseconds{*end}},
+                   .free = flags.starts_with('1'),
+                   .all_day = flags.size() == 2 && flags[1] == '1'};
 }
 
-std::optional<CalendarEvent> read_line(std::string_view line, const TimeZone* zone) {
+// Calls `each(line)` for every line of `text`; false when a line is cut short or `each` says it
+// does not read, which makes the whole text one to read again.
+template <typename Each>
+bool for_each_line(std::string_view text, Each&& each) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) return false;  // cut short: not all of it is here
+    if (!each(text.substr(0, end))) return false;
+    text.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<CalendarEvent> decode_kept_line(std::string_view line, const TimeZone* zone) {
   std::string_view fields[kFieldCount];
   std::size_t count = 0;
   for (std::size_t at = 0;;) {
@@ -96,8 +125,6 @@ std::optional<CalendarEvent> read_line(std::string_view line, const TimeZone* zo
                        .is_private = *is_private};
 }
 
-}  // namespace
-
 std::string encode_kept_events(const std::vector<CalendarEvent>& events) {
   std::string out;
   for (const CalendarEvent& event : events) {
@@ -128,22 +155,63 @@ std::string encode_kept_events(const std::vector<CalendarEvent>& events) {
 
 std::optional<std::vector<CalendarEvent>> decode_kept_events(std::string_view text,
                                                              const TimeZone* zone) {
-  return decode_kept_events(text, zone, MillisInstant::min(), MillisInstant::max());
+  std::vector<CalendarEvent> events;
+  const bool readable = for_each_line(text, [&](std::string_view line) {
+    auto event = decode_kept_line(line, zone);
+    if (event) events.push_back(std::move(*event));
+    return event.has_value();
+  });
+  if (!readable) return std::nullopt;
+  return events;
 }
 
-std::optional<std::vector<CalendarEvent>> decode_kept_events(std::string_view text,
-                                                             const TimeZone* zone,
-                                                             MillisInstant from, MillisInstant to) {
+ShownLineChooser::ShownLineChooser(const Instant& now, bool with_all_day)
+    : at_(date::floor<std::chrono::milliseconds>(now)), with_all_day_(with_all_day) {}
+
+bool ShownLineChooser::add(std::string_view line, std::uint64_t offset, std::uint64_t length) {
+  const auto times = read_times(line);
+  if (!times) return false;
+  if (times->all_day && !with_all_day_) return true;
+  const Candidate candidate{
+      .timing = {.start = times->start, .end = times->end, .free = times->free},
+      .place = {.offset = offset, .length = length}};
+  // Each pick is the same over the lines so far as over the pick so far and this line, taken in
+  // that order: the rules keep the earlier of equals.
+  const auto timing_of = [](const Candidate& each) { return each.timing; };
+  const auto keep_better = [&](std::optional<Candidate>& pick, auto choose) {
+    const std::array<Candidate, 2> pair{pick.value_or(candidate), candidate};
+    if (const Candidate* better = choose(pair, at_, timing_of)) pick = *better;
+  };
+  keep_better(current_, [](const auto& pair, MillisInstant at, auto timing) {
+    return choose_current_event(pair, at, timing);
+  });
+  keep_better(next_, [](const auto& pair, MillisInstant at, auto timing) {
+    return choose_next_event(pair, at, timing);
+  });
+  return true;
+}
+
+std::vector<LinePlace> ShownLineChooser::chosen() const {
+  std::vector<LinePlace> places;
+  // Never the same line: one has started at the moment, the other has not.
+  if (current_) places.push_back(current_->place);
+  if (next_) places.push_back(next_->place);
+  std::ranges::sort(places, {}, &LinePlace::offset);  // in the order of the text
+  return places;
+}
+
+std::optional<std::vector<CalendarEvent>> decode_shown_kept_events(std::string_view text,
+                                                                   const TimeZone* zone,
+                                                                   const Instant& now,
+                                                                   bool with_all_day) {
+  ShownLineChooser chooser(now, with_all_day);
+  const bool readable = for_each_line(text, [&](std::string_view line) {
+    return chooser.add(line, static_cast<std::uint64_t>(line.data() - text.data()), line.size());
+  });
+  if (!readable) return std::nullopt;
   std::vector<CalendarEvent> events;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;  // cut short: not all of it is here
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 1);
-    const auto times = read_times(line);
-    if (!times) return std::nullopt;
-    if (times->first >= to || times->second <= from) continue;
-    auto event = read_line(line, zone);
+  for (const LinePlace& place : chooser.chosen()) {
+    auto event = decode_kept_line(text.substr(place.offset, place.length), zone);
     if (!event) return std::nullopt;
     events.push_back(std::move(*event));
   }

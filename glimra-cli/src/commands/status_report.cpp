@@ -137,7 +137,10 @@ std::string render_status_json(const StatusInputs& inputs) {
 }
 
 EventDisplay event_display(const std::filesystem::path& settings_path) {
-  const auto calendars = load_calendar_settings(calendar_settings_path(settings_path));
+  return event_display(load_calendar_settings(calendar_settings_path(settings_path)));
+}
+
+EventDisplay event_display(const CalendarSettingsRead& calendars) {
   // A calendars.json that does not read shows no calendar either; `glimra calendars` says why.
   if (!calendars || !*calendars) return {};
   return {.hide_titles = (*calendars)->hide_titles,
@@ -225,10 +228,13 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
   const ZonedTime now = report_moment(request, zone);
   const auto snapshot = compute_snapshot(*settings, now);
   if (!snapshot) return std::unexpected(snapshot.error());
+  // Read once for both the events and how they are shown.
+  const CalendarSettingsRead calendars = load_calendar_settings(calendar_settings_path(path));
   const std::vector<CalendarEvent> events =
       fetch_all_events(now, {.settings_path = path,
                              .environment = environment,
-                             .wanted = EventsWanted::Near});
+                             .wanted = EventsWanted::Shown,
+                             .calendar_settings = calendars});
 
   const StatusInputs inputs{.settings = *settings,
                             .snapshot = *snapshot,
@@ -236,7 +242,7 @@ std::expected<void, std::string> print_status(const std::filesystem::path& path,
                             .now = now,
                             .printed_at = request.at ? now : local_now(zone),
                             .next_event = find_next_event(events, now.get_sys_time()),
-                            .display = event_display(path)};
+                            .display = event_display(calendars)};
   StatusText report;
   switch (request.format) {
     case StatusFormat::Text:

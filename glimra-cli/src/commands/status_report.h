@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "calendar/calendar_events.h"
+#include "calendar/calendar_sources.h"
 #include "commands/arguments.h"
 #include "commands/line_changes.h"
 #include "commands/status_inputs.h"
@@ -22,6 +23,7 @@ namespace glimra {
 // How status lines show events, as the calendars.json beside the settings file asks; the
 // defaults without one or when it does not read.
 EventDisplay event_display(const std::filesystem::path& settings_path);
+EventDisplay event_display(const CalendarSettingsRead& calendars);
 
 // The row a Waybar line, a template's "{source}" and the menu-bar item follow: the chosen
 // source when it is visible, else the waking day, else the first row; none without rows.

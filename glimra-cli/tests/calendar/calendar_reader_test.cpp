@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "calendar/calendar_cache.h"
+#include "calendar/kept_events.h"
 #include "glimra/time_text.h"
 #include "temp_folder.h"
 #include "zoned_test_support.h"
@@ -153,6 +154,46 @@ TEST(CalendarCache, TheKeyChangesWithEverySourceAndTheAnswerKeptUnderItIsPrivate
     EXPECT_EQ(read_cached_answer(file, next), std::nullopt) << i;
     previous = next;
   }
+}
+
+// A one-shot status reads the kept answer through a small buffer: lines that straddle its edge,
+// a line longer than all of it and a key longer than it give what the whole text gives.
+TEST(CalendarCache, AStatusRunReadsTheKeptLinesItShowsAsTheWholeTextGivesThem) {
+  TempFolder folder;
+  const auto file = calendar_cache_file(folder / "cache", folder / "calendars.json");
+  std::vector<CalendarEvent> events;
+  for (int i = 0; i < 60; ++i) {
+    const ZonedTime start = berlin("2026-12-14T06:00:00+01:00");
+    const auto at = [&](int minutes) {
+      return ZonedMillis{kBerlin, date::floor<std::chrono::milliseconds>(start.get_sys_time()) +
+                                      std::chrono::minutes{minutes}};
+    };
+    events.push_back({.title = "Event " + std::to_string(i),
+                      .description = std::string(static_cast<std::size_t>(700 + 37 * i), 'd'),
+                      .editUrl = std::nullopt,
+                      .start = at(25 * i),
+                      .end = at(25 * i + 40 + (i % 7) * 10),
+                      .free = i % 5 == 0});
+  }
+  const std::string plain = encode_kept_events(events);
+  events[40].description = std::string(40 * 1024, 'x');  // longer than the buffer
+  const std::string with_long_line = encode_kept_events(events);
+  for (const auto& [text, key] : {std::pair{plain, std::string{"short key"}},
+                                  std::pair{with_long_line, std::string{"short key"}},
+                                  std::pair{plain, std::string(20 * 1024, 'k')}}) {
+    keep_answer(file, key, text);
+    for (const char* moment : {"2026-12-14T05:00:00+01:00", "2026-12-14T09:10:00+01:00",
+                               "2026-12-14T22:40:00+01:00", "2026-12-15T02:00:00+01:00"}) {
+      const Instant now = berlin(moment).get_sys_time();
+      const auto shown = read_shown_cached_events(file, key, kBerlin, now, false);
+      ASSERT_TRUE(shown) << moment;
+      EXPECT_FALSE(shown->empty()) << moment;
+      EXPECT_EQ(shown, decode_shown_kept_events(text, kBerlin, now, false)) << moment;
+    }
+    EXPECT_EQ(read_shown_cached_events(file, key + "-", kBerlin, Instant{}, false), std::nullopt);
+  }
+  keep_answer(file, "key", plain.substr(0, plain.size() - 1));  // cut short
+  EXPECT_EQ(read_shown_cached_events(file, "key", kBerlin, Instant{}, false), std::nullopt);
 }
 
 }  // namespace

@@ -67,36 +67,54 @@ TEST(KeptEvents, AnythingElseIsNothing) {
   }
 }
 
-// A one-shot status decodes the events that overlap its span alone; the times of every line
-// are still checked, so a damaged file is read again whatever the span.
-TEST(KeptEvents, ASpanDecodesTheEventsOverlappingItAlone) {
+// A one-shot status reads whole only the lines of the events it can show: the pick of
+// find_current_event and of find_next_event over all of them, in the file's order, all-day
+// events left out unless asked for. The times and flags of every line are still checked, so a
+// damaged file is read again whatever the moment.
+TEST(KeptEvents, AOneShotStatusReadsTheEventsItCanShowAlone) {
   const TimeZone* zone = &TimeZone::utc();
-  const auto event = [&](const char* title, const char* start, const char* end) {
+  const auto event = [&](const char* title, const char* start, const char* end, bool free = false,
+                         bool all_day = false) {
     return CalendarEvent{.title = title,
                          .description = "notes",
                          .editUrl = std::nullopt,
                          .start = at(start, zone),
-                         .end = at(end, zone)};
+                         .end = at(end, zone),
+                         .free = free,
+                         .all_day = all_day};
   };
   const std::vector<CalendarEvent> events{
-      event("Ended at from", "2026-12-14T08:00:00Z", "2026-12-14T09:00:00Z"),
-      event("In progress", "2026-12-13T20:00:00Z", "2026-12-14T09:00:00.001Z"),
-      event("Starts at from", "2026-12-14T09:00:00Z", "2026-12-14T09:30:00Z"),
-      event("Starts before to", "2026-12-15T08:59:59.999Z", "2026-12-15T10:00:00Z"),
-      event("Starts at to", "2026-12-15T09:00:00Z", "2026-12-15T10:00:00Z"),
+      event("Ended at now", "2026-12-14T08:00:00Z", "2026-12-14T09:00:00Z"),
+      event("Free, ends first", "2026-12-14T08:30:00Z", "2026-12-14T09:10:00Z", true),
+      event("Busy, ends last", "2026-12-14T08:00:00Z", "2026-12-14T12:00:00Z"),
+      event("Busy, ends first", "2026-12-13T20:00:00Z", "2026-12-14T09:20:00Z"),
+      event("Busy, ends first too", "2026-12-14T08:50:00Z", "2026-12-14T09:20:00Z"),
+      event("All day", "2026-12-14T00:00:00Z", "2026-12-15T00:00:00Z", false, true),
+      event("Later", "2026-12-14T11:00:00Z", "2026-12-14T11:30:00Z"),
+      event("Next, free", "2026-12-14T10:00:00Z", "2026-12-14T10:30:00Z", true),
+      event("Next", "2026-12-14T10:00:00Z", "2026-12-14T10:30:00Z"),
+      event("Beyond a day", "2026-12-15T09:00:00.001Z", "2026-12-15T10:00:00Z"),
   };
   const std::string text = encode_kept_events(events);
-  const auto from = *parse_rfc3339_millis("2026-12-14T09:00:00Z");
-  const auto to = *parse_rfc3339_millis("2026-12-15T09:00:00Z");
-  EXPECT_EQ(decode_kept_events(text, zone, from, to),
-            (std::vector<CalendarEvent>{events[1], events[2], events[3]}));
+  const Instant now = *parse_rfc3339("2026-12-14T09:00:00Z");
+  EXPECT_EQ(decode_shown_kept_events(text, zone, now, false),
+            (std::vector<CalendarEvent>{events[3], events[8]}));
 
-  const std::string bad_text_outside = "1\t5\t00\tA\\x\t\t\t\t\n";
-  EXPECT_EQ(decode_kept_events(bad_text_outside + text, zone, from, to)->size(), 3u);
+  // Only free events in progress: the free one; an all-day event counts when asked for, and an
+  // event starting exactly a day on is still the next.
+  const std::vector<CalendarEvent> quiet{
+      events[1], events[5], event("A day on", "2026-12-15T09:00:00Z", "2026-12-15T10:00:00Z")};
+  EXPECT_EQ(decode_shown_kept_events(encode_kept_events(quiet), zone, now, false),
+            (std::vector<CalendarEvent>{quiet[0], quiet[2]}));
+  EXPECT_EQ(decode_shown_kept_events(encode_kept_events(quiet), zone, now, true),
+            (std::vector<CalendarEvent>{quiet[1], quiet[2]}));
+
+  const std::string bad_text_elsewhere = "1\t5\t00\tA\\x\t\t\t\t\n";
+  EXPECT_EQ(decode_shown_kept_events(bad_text_elsewhere + text, zone, now, false)->size(), 2u);
   for (const std::string& bad : {"10\t5\t00\tA\t\t\t\t\n" + text,  // ending before it starts
                                  "x\t5\t00\tA\t\t\t\t\n" + text,   // a start that is no number
                                  text.substr(0, text.size() - 1)}) {     // no line end
-    EXPECT_EQ(decode_kept_events(bad, zone, from, to), std::nullopt) << bad;
+    EXPECT_EQ(decode_shown_kept_events(bad, zone, now, false), std::nullopt) << bad;
   }
 }
 
