@@ -92,7 +92,7 @@ if ended_and_gone; then
   pass "the Waybar watch ends when its reader goes away and leaves no process"
 else
   fail "the Waybar watch ends when its reader goes away and leaves no process: '${line:-}'"
-  ps -o pid,args -p "$(ours | paste -sd,)"
+  ours | paste -sd, | xargs -r ps -o pid,args -p
 fi
 
 # A line that stays the same for days (the year's whole percentage): the watch is idle when its

@@ -140,16 +140,12 @@ struct Wakeup::Descriptors {
   ~Descriptors() { ::SetConsoleCtrlHandler(on_console_control, FALSE); }
 
   // Works out again which folders the watched paths need, keeping the watches still needed and
-  // opening the new ones. False when a path could not be watched.
-  bool watch_folders() {
+  // opening the new ones.
+  void watch_folders() {
     std::vector<FolderWatch> kept;
-    bool all = true;
     for (const Watched& entry : watched) {
       const auto folder = folder_to_watch(entry.path, entry.contents);
-      if (!folder) {
-        all = false;
-        continue;
-      }
+      if (!folder) continue;
       if (std::ranges::any_of(kept, [&](const FolderWatch& w) { return w.folder == *folder; })) {
         continue;
       }
@@ -159,19 +155,23 @@ struct Wakeup::Descriptors {
         kept.push_back(std::move(*old));
         continue;
       }
-      if (kept.size() == kMostFolders) {
-        all = false;
-        continue;
-      }
+      if (kept.size() == kMostFolders) continue;
       HANDLE handle = ::FindFirstChangeNotificationW(folder->c_str(), FALSE, kFolderChanges);
-      if (handle == INVALID_HANDLE_VALUE) {
-        all = false;
-        continue;
-      }
-      kept.push_back({*folder, Notification{handle}});
+      if (handle != INVALID_HANDLE_VALUE) kept.push_back({*folder, Notification{handle}});
     }
     folders = std::move(kept);
-    return all;
+  }
+
+  // Watches `path` from now on; false when its folder could not be watched (the path has no
+  // drive, or too many folders are watched already).
+  bool watch(const std::filesystem::path& path, bool contents) {
+    if (!path.is_absolute()) return false;
+    watched.push_back({.path = path, .contents = contents, .stamp = file_stamp(path)});
+    watch_folders();
+    const auto folder = folder_to_watch(path, contents);
+    return folder && std::ranges::any_of(folders, [&](const FolderWatch& w) {
+             return w.folder == *folder && w.notification;
+           });
   }
 
   // Reads every watched stamp again; true when one differs from what was seen.
@@ -212,14 +212,10 @@ std::expected<std::unique_ptr<Wakeup>, std::string> Wakeup::open(int output) {
   return std::unique_ptr<Wakeup>(new Wakeup(std::move(fds)));
 }
 
-bool Wakeup::watch_file(const std::filesystem::path& path) {
-  fds_->watched.push_back({.path = path, .contents = false, .stamp = file_stamp(path)});
-  return fds_->watch_folders();
-}
+bool Wakeup::watch_file(const std::filesystem::path& path) { return fds_->watch(path, false); }
 
 bool Wakeup::watch_folder_contents(const std::filesystem::path& path) {
-  fds_->watched.push_back({.path = path, .contents = true, .stamp = file_stamp(path)});
-  return fds_->watch_folders();
+  return fds_->watch(path, true);
 }
 
 std::expected<Delivery, std::string> Wakeup::write_output(std::string_view text) {
