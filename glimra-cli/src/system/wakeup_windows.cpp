@@ -270,7 +270,9 @@ Wakening Wakeup::wait(Clock::time_point deadline, std::optional<Timeout> timeout
   wait_ms = std::min<DWORD>(wait_ms, kLongestWait.count());
   const DWORD ready =
       ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait_ms);
-  if (ready == WAIT_FAILED) return woken;
+  // A wait that cannot be made (it never should) sleeps instead, so that the caller does not spin;
+  // each handle is then looked at on its own.
+  if (ready == WAIT_FAILED) ::Sleep(wait_ms);
 
   // The wait names the first handle signalled; the others may be signalled too.
   const auto signalled = [&](std::size_t index) {
