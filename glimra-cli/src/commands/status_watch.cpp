@@ -1,12 +1,12 @@
 #include "commands/status_watch.h"
 
-#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
@@ -138,7 +138,7 @@ std::expected<void, std::string> watch_status(const std::filesystem::path& path,
   // days: one arena keeps its resident memory at that of a one-shot status.
   mallopt(M_ARENA_MAX, 1);
 #endif
-  auto wakeup = Wakeup::open(STDOUT_FILENO);
+  auto wakeup = Wakeup::open(fileno(stdout));
   if (!wakeup) return std::unexpected(wakeup.error());
   Wakeup& sleeper = **wakeup;
 
