@@ -1,7 +1,7 @@
 #pragma once
 
 // The commands that hold the terminal or the output for long: the full-screen view and the
-// live status. One implementation per operating system; the Windows program has neither yet.
+// live status. What differs between systems lies below them: the terminal screen and Wakeup.
 
 #include <expected>
 #include <filesystem>

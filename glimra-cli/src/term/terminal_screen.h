@@ -2,11 +2,12 @@
 
 // The terminal while the interactive view runs: raw input, the alternate screen, a hidden
 // cursor and the progressive keyboard protocol, all given back on every way out — a normal
-// return, an error, an internal consistency failure, and the signals that end a program.
-
-#include <termios.h>
+// return, an error, an internal consistency failure, and the signals that end a program (on
+// Windows: Ctrl+Break and the console window closed). One implementation per operating system
+// (terminal_screen_posix.cpp, terminal_screen_windows.cpp) beside the shared part.
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -15,7 +16,6 @@
 
 #include "buffer.h"
 #include "color_depth.h"
-#include "input_decoder.h"
 #include "key_event.h"
 #include "rect.h"
 #include "renderer.h"
@@ -41,8 +41,8 @@ inline constexpr std::chrono::milliseconds kPasteWait{1000};
 
 // Gives a set-up screen back (saved modes, then kEmergencyRestoreBytes) from a path that ends the
 // program; async-signal-safe, and does nothing when no screen is set up or it was given back
-// already. The toolkit's own failures and the terminating signals call it; a program points its
-// own failure hook here.
+// already. The toolkit's own failures and the terminating signals (the console's control
+// handler on Windows) call it; a program points its own failure hook here.
 void restore_terminal_in_emergency();
 
 class TerminalScreen {
@@ -52,6 +52,8 @@ class TerminalScreen {
   // and the keyboard protocol pushed, the drawing surface at the current size. A failing step
   // returns its error at once, after undoing the steps before it.
   static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(ColorDepth depth);
+  // The same on the terminal behind two file descriptors (on Windows: the C runtime's, each
+  // naming a console handle).
   static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(int input_fd,
                                                                           int output_fd,
                                                                           ColorDepth depth);
@@ -61,7 +63,7 @@ class TerminalScreen {
   // Restores what restore() has not, then shows the cursor once more if it is still hidden.
   ~TerminalScreen();
 
-  // The current terminal size, asked anew on every call (one ioctl).
+  // The current terminal size, asked anew on every call (one system call).
   std::expected<Rect, std::string> size() const;
 
   // A blank buffer for the next frame at `area` (normally size()); a new size redraws all.
@@ -69,7 +71,8 @@ class TerminalScreen {
   // Writes the cells that changed since the previous frame; nothing when none did.
   std::expected<void, std::string> finish_frame();
 
-  // Waits at most `timeout` for a key event. Absent when none came in time.
+  // Waits at most `timeout` for a key event. Absent when none came in time, or when the
+  // terminal was resized (the caller draws the next frame at the new size).
   std::expected<std::optional<KeyEvent>, std::string> read_key(std::chrono::milliseconds timeout);
 
   // In order, each step only after the one before succeeded: leave raw mode; pop the keyboard
@@ -78,14 +81,36 @@ class TerminalScreen {
   std::expected<void, std::string> restore();
 
  private:
-  TerminalScreen(int input_fd, int output_fd, ColorDepth depth, const termios& saved);
+  // The operating system's side: the terminal's handles, its saved modes and the key reader.
+  struct System;
+  struct SystemDeleter {
+    void operator()(System* system) const;
+  };
+  using SystemPart = std::unique_ptr<System, SystemDeleter>;
+
+  enum class Wake : std::uint8_t { Input, Resized, Nothing };
+
+  TerminalScreen(SystemPart system, ColorDepth depth);
+  // Writes the set-up bytes and reads the size: the steps after raw mode, which both systems
+  // share.
+  static std::expected<std::unique_ptr<TerminalScreen>, std::string> enter_alternate_screen(
+      std::unique_ptr<TerminalScreen> screen);
   std::expected<void, std::string> flush();
 
-  int input_fd_;
-  int output_fd_;
-  termios saved_;
+  // Each system's own (the platform files):
+  std::expected<void, std::string> write_bytes(std::string_view bytes);
+  // Waits at most `wait` for input and hands what came to the key reader.
+  std::expected<Wake, std::string> wait_for_input(std::chrono::milliseconds wait);
+  std::optional<KeyEvent> next_decoded();
+  bool input_incomplete() const;
+  bool input_in_paste() const;
+  void settle_input();
+  std::expected<void, std::string> leave_raw_mode();
+  // Signals, handlers and hooks no longer need to give the terminal back.
+  void disarm();
+
+  SystemPart system_;
   Renderer renderer_;
-  InputDecoder decoder_;
   std::chrono::steady_clock::time_point incomplete_since_;
   std::string output_;  // queued bytes not yet written
   bool restored_ = false;
