@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `glimra status --waybar` with calendars configured: a vdir folder of 2,000 items and a 5 MB
-# .ics file. Median wall time next to `date +%s` in the same hyperfine run, first with nothing
-# changed (the kept answer serves: budget 1.3x date), then right after one vdir item was
-# replaced by rename, as a sync does (the reader runs again: budget 50 ms).
+# .ics file. First with nothing changed (the kept answer serves: budget 1.3x `date +%s`, the
+# median of paired runs, paired-runs.py; the medians of two hyperfine series beside it), then
+# right after one vdir item was replaced by rename, as a sync does (the reader runs again: budget
+# 50 ms).
 #
 #   bench/status-with-calendars.sh [path/to/glimra]   (default: build-bench/glimra; the
 #                                                      calendar reader beside it)
@@ -46,7 +47,11 @@ csv=$folder/times.csv
   --export-csv "$csv" "date +%s" "$glimra status --waybar" >/dev/null 2>"$folder/hyperfine.log"
 date_ms=$(median_ms "$csv" 1)
 glimra_ms=$(median_ms "$csv" 2)
-printf '   nothing changed: %s ms, date %s ms, %s× (budget 1.3×)\n' "$glimra_ms" "$date_ms" \
+read -r paired_glimra_ms paired_date_ms paired_ratio < <("${clean_env[@]}" \
+  "$here/paired-runs.py" "$runs" "date +%s" -- "$glimra status --waybar")
+printf '   nothing changed, paired: %s ms, date %s ms, %s× (budget 1.3×)\n' "$paired_glimra_ms" \
+  "$paired_date_ms" "$paired_ratio"
+printf '   nothing changed, two series: %s ms, date %s ms, %s×\n' "$glimra_ms" "$date_ms" \
   "$(awk -v g="$glimra_ms" -v d="$date_ms" 'BEGIN { printf "%.2f", g / d }')"
 
 "${clean_env[@]}" hyperfine --shell=none --style none --warmup 3 --runs 30 \
