@@ -111,7 +111,8 @@ TEST_F(SettingsInTmux, WideCharactersKeepTheRowsInTheirColumns) {
   tmux.send_keys({"Enter"});
   tmux.wait_for_text("YYYY-MM-DD");
   tmux.send_keys({"-l", "東京東京東京東京東京東京東京東京東京東京"});
-  const std::string typed = tmux.wait_for_text("京▏");
+  // The characters may come over several reads, each drawn: wait for the frame of the last.
+  const std::string typed = tmux.wait_for_text("京東京東京東京東京東京東京東京▏");
   // The end of the text slides into view with the cursor mark, and the border stays put.
   EXPECT_EQ(line_with(typed, "Birth date"),
             "│  › Birth date          京東京東京東京東京東京東京東京▏   │")
