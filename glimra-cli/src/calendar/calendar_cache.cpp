@@ -32,6 +32,14 @@ std::string fingerprint(std::string_view text) {
   return fmt::format("{:016x}", std::hash<std::string_view>{}(text));
 }
 
+// A kept answer's first line: the key as a JSON string (a path may hold a line feed).
+std::string key_line(std::string_view key) {
+  std::string line;
+  append_json_string(line, key);
+  line += '\n';
+  return line;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> glimra_cache_folder(const Environment& environment) {
@@ -84,10 +92,7 @@ std::optional<std::string> read_cached_answer(const std::filesystem::path& file,
   auto whole = read_whole_file(file);
   if (!whole) return std::nullopt;
   std::string text = std::move(*whole);
-  // The first line is the key as a JSON string (a path may hold a line feed), then the answer.
-  std::string expected;
-  append_json_string(expected, key);
-  expected += '\n';
+  const std::string expected = key_line(key);
   if (!text.starts_with(expected)) return std::nullopt;
   text.erase(0, expected.size());
   return text;
@@ -96,9 +101,7 @@ std::optional<std::string> read_cached_answer(const std::filesystem::path& file,
 std::optional<std::vector<CalendarEvent>> read_shown_cached_events(
     const std::filesystem::path& file, std::string_view key, const TimeZone* zone,
     const Instant& now, bool with_all_day) {
-  std::string expected;
-  append_json_string(expected, key);
-  expected += '\n';
+  const std::string expected = key_line(key);
   std::array<char, 16 * 1024> buffer;
   // A key or a line longer than the buffer is read the plain way.
   const auto whole_file = [&]() -> std::optional<std::vector<CalendarEvent>> {
@@ -167,9 +170,7 @@ std::optional<std::vector<CalendarEvent>> read_shown_cached_events(
 }
 
 void keep_answer(const std::filesystem::path& file, std::string_view key, std::string_view answer) {
-  std::string text;
-  append_json_string(text, key);
-  text += '\n';
+  std::string text = key_line(key);
   text += answer;
   replace_private_file(file, text);
 }
