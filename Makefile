@@ -73,7 +73,7 @@ bench: deps
 WINDOWS_DIR ?= build-windows
 WINDOWS_CMAKE_FLAGS ?= -DGLIMRA_WERROR=ON
 
-.PHONY: windows-configure windows test-windows windows-package
+.PHONY: windows-configure windows test-windows windows-package screenshots-windows
 windows-configure:
 	@./scripts/install-deps --windows
 	@source=$$(./scripts/fetch-utf8proc-source $(WINDOWS_DIR)) && \
@@ -88,6 +88,11 @@ windows: windows-configure
 test-windows: windows-configure
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j 1
+
+# docs/screenshots/windows-view.png: glimra.exe's view under Wine, as its screen recording shows it.
+screenshots-windows: windows-configure
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target glimra glimra-launch glimra-test-child
+	./scripts/screenshots --windows $(WINDOWS_DIR)
 
 # $(WINDOWS_DIR)/glimra-VERSION-windows-x86_64.zip: the program, README.md and LICENSE.
 windows-package: windows

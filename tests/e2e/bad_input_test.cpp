@@ -138,5 +138,16 @@ TEST_F(BadInput, CalendarToolThatPrintsMegabytes) {
   }
 }
 
+// A recording that cannot be written stops the view before it checks in or touches the terminal.
+TEST_F(BadInput, ScreenRecordingThatCannotBeWritten) {
+  const auto recording = folder / "missing" / "screen.txt";
+  testing::Environment with_recording = environment;
+  with_recording["GLIMRA_SCREEN_RECORDING"] = recording.string();
+  expect_run(testing::run_program({GLIMRA_BINARY}, with_recording), 1, "",
+             "Error: could not write the screen recording to " + recording.string() +
+                 ": No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(config));
+}
+
 }  // namespace
 }  // namespace glimra

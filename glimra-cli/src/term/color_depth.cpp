@@ -28,18 +28,20 @@ int nearest_cube_step(int value) {
 
 ColorDepth color_depth_from_environment(std::optional<std::string_view> no_color,
                                         std::optional<std::string_view> colorterm,
-                                        std::optional<std::string_view> term) {
+                                        std::optional<std::string_view> term, ColorDepth least) {
   if (no_color && !no_color->empty()) return ColorDepth::None;
   if (colorterm && (*colorterm == "truecolor" || *colorterm == "24bit")) {
     return ColorDepth::TrueColor;
   }
-  if (term && term->find("256color") != std::string_view::npos) return ColorDepth::Xterm256;
-  return ColorDepth::Ansi16;
+  if (term && term->find("256color") != std::string_view::npos) {
+    return std::max(ColorDepth::Xterm256, least);
+  }
+  return std::max(ColorDepth::Ansi16, least);
 }
 
-ColorDepth color_depth_from_environment(const VariableLookup& variable) {
+ColorDepth color_depth_from_environment(const VariableLookup& variable, ColorDepth least) {
   return color_depth_from_environment(variable("NO_COLOR"), variable("COLORTERM"),
-                                      variable("TERM"));
+                                      variable("TERM"), least);
 }
 
 std::uint8_t nearest_xterm256(Rgb rgb) {

@@ -1,6 +1,7 @@
 #include "terminal_screen.h"
 
 #include <cstdio>
+#include <ostream>
 
 namespace glimra::term {
 namespace {
@@ -14,13 +15,24 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(SystemPart system, ColorDepth depth)
-    : system_(std::move(system)), renderer_(depth) {}
+TerminalScreen::TerminalScreen(SystemPart system, ColorDepth depth, std::ostream* recording)
+    : system_(std::move(system)), renderer_(depth), recording_(recording) {}
+
+std::expected<void, std::string> TerminalScreen::write_and_record(std::string_view bytes) {
+  auto written = write_bytes(bytes);
+  // A recording is a copy for looking at: the view goes on when it cannot be written. Each write
+  // is flushed, so that a frame can be looked at while the view still runs.
+  if (written && recording_ != nullptr) {
+    recording_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    recording_->flush();
+  }
+  return written;
+}
 
 std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::enter_alternate_screen(
     std::unique_ptr<TerminalScreen> screen) {
   // From here on a failure is undone by the destructor, which restores what was set up.
-  if (const auto written = screen->write_bytes(kSetUpBytes); !written) {
+  if (const auto written = screen->write_and_record(kSetUpBytes); !written) {
     screen->cursor_hidden_ = false;  // the write failed: nothing more reaches the terminal
     return std::unexpected("could not enter the alternate screen: " + written.error());
   }
@@ -31,14 +43,14 @@ std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::ente
 TerminalScreen::~TerminalScreen() {
   (void)restore();
   if (cursor_hidden_) {
-    if (const auto shown = write_bytes(kShowCursor); !shown) {
+    if (const auto shown = write_and_record(kShowCursor); !shown) {
       std::fprintf(stderr, "Failed to show the cursor: %s\n", shown.error().c_str());
     }
   }
 }
 
 std::expected<void, std::string> TerminalScreen::flush() {
-  const auto written = write_bytes(output_);
+  const auto written = write_and_record(output_);
   output_.clear();
   if (!written) return std::unexpected("could not write to the terminal: " + written.error());
   return {};

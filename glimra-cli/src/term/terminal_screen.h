@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,12 +52,20 @@ class TerminalScreen {
   // from the environment. Steps in order: raw mode, the alternate screen with the cursor hidden
   // and the keyboard protocol pushed, the drawing surface at the current size. A failing step
   // returns its error at once, after undoing the steps before it.
-  static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(ColorDepth depth);
+  // With a `recording`, every byte written to the terminal is copied there too, each write as it
+  // is made: played back in a terminal of the same size, it shows what the screen showed. That
+  // is how a Windows console's frames are looked at where the console cannot show them itself.
+  static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(
+      ColorDepth depth, std::ostream* recording = nullptr);
   // The same on the terminal behind two file descriptors (on Windows: the C runtime's, each
   // naming a console handle).
-  static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(int input_fd,
-                                                                          int output_fd,
-                                                                          ColorDepth depth);
+  static std::expected<std::unique_ptr<TerminalScreen>, std::string> open(
+      int input_fd, int output_fd, ColorDepth depth, std::ostream* recording = nullptr);
+
+  // The colours the terminal takes whatever the environment says: the sixteen on a terminal
+  // (more only when COLORTERM or TERM tells); 24-bit in a Windows console, as every console that
+  // interprets terminal sequences draws them, and none of them sets a variable to say so.
+  static ColorDepth least_color_depth();
 
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -90,12 +99,14 @@ class TerminalScreen {
 
   enum class Wake : std::uint8_t { Input, Resized, Nothing };
 
-  TerminalScreen(SystemPart system, ColorDepth depth);
+  TerminalScreen(SystemPart system, ColorDepth depth, std::ostream* recording);
   // Writes the set-up bytes and reads the size: the steps after raw mode, which both systems
   // share.
   static std::expected<std::unique_ptr<TerminalScreen>, std::string> enter_alternate_screen(
       std::unique_ptr<TerminalScreen> screen);
   std::expected<void, std::string> flush();
+  // write_bytes, and the bytes written copied to the recording.
+  std::expected<void, std::string> write_and_record(std::string_view bytes);
 
   // Each system's own (the platform files):
   std::expected<void, std::string> write_bytes(std::string_view bytes);
@@ -111,6 +122,7 @@ class TerminalScreen {
 
   SystemPart system_;
   Renderer renderer_;
+  std::ostream* recording_;
   std::chrono::steady_clock::time_point incomplete_since_;
   std::string output_;  // queued bytes not yet written
   bool restored_ = false;

@@ -182,13 +182,15 @@ void TerminalScreen::SystemDeleter::operator()(System* system) const {
   screen_open = false;
 }
 
-std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(ColorDepth depth) {
-  return open(STDIN_FILENO, STDOUT_FILENO, depth);
+ColorDepth TerminalScreen::least_color_depth() { return ColorDepth::Ansi16; }
+
+std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(
+    ColorDepth depth, std::ostream* recording) {
+  return open(STDIN_FILENO, STDOUT_FILENO, depth, recording);
 }
 
-std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(int input_fd,
-                                                                                 int output_fd,
-                                                                                 ColorDepth depth) {
+std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(
+    int input_fd, int output_fd, ColorDepth depth, std::ostream* recording) {
   if (screen_open) return std::unexpected("the terminal is already in use");
   termios saved{};
   if (::tcgetattr(input_fd, &saved) != 0) {
@@ -200,7 +202,7 @@ std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open
   }
   SystemPart system(new System{input_fd, output_fd, saved});
   screen_open = true;
-  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(system), depth));
+  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(system), depth, recording));
   arm_emergency_restore(input_fd, output_fd, saved);
   arm_resize_wake_up();
   return enter_alternate_screen(std::move(screen));

@@ -151,13 +151,15 @@ void TerminalScreen::SystemDeleter::operator()(System* system) const {
   screen_open = false;
 }
 
-std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(ColorDepth depth) {
-  return open(_fileno(stdin), _fileno(stdout), depth);
+ColorDepth TerminalScreen::least_color_depth() { return ColorDepth::TrueColor; }
+
+std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(
+    ColorDepth depth, std::ostream* recording) {
+  return open(_fileno(stdin), _fileno(stdout), depth, recording);
 }
 
-std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(int input_fd,
-                                                                                 int output_fd,
-                                                                                 ColorDepth depth) {
+std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open(
+    int input_fd, int output_fd, ColorDepth depth, std::ostream* recording) {
   if (screen_open) return std::unexpected("the terminal is already in use");
   const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(input_fd));
   const auto output = reinterpret_cast<HANDLE>(_get_osfhandle(output_fd));
@@ -181,7 +183,7 @@ std::expected<std::unique_ptr<TerminalScreen>, std::string> TerminalScreen::open
 
   SystemPart system(new System{input, output, input_mode, output_mode, output_code_page});
   screen_open = true;
-  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(system), depth));
+  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(std::move(system), depth, recording));
   arm_emergency_restore(input, output, input_mode, output_mode, output_code_page);
   return enter_alternate_screen(std::move(screen));
 }

@@ -42,6 +42,22 @@ TEST(ColorDepth, FromEnvironment) {
   }
 }
 
+// A Windows console takes 24-bit colour and says so in no variable: the variables may only add
+// to what the terminal is known to take, and NO_COLOR still takes every colour away.
+TEST(ColorDepth, TheVariablesAddToWhatTheTerminalIsKnownToTake) {
+  EXPECT_EQ(color_depth_from_environment(std::nullopt, std::nullopt, std::nullopt,
+                                         ColorDepth::TrueColor),
+            ColorDepth::TrueColor);
+  EXPECT_EQ(color_depth_from_environment(std::nullopt, std::nullopt, "xterm-256color",
+                                         ColorDepth::TrueColor),
+            ColorDepth::TrueColor);
+  EXPECT_EQ(color_depth_from_environment("1", std::nullopt, std::nullopt, ColorDepth::TrueColor),
+            ColorDepth::None);
+  EXPECT_EQ(color_depth_from_environment(std::nullopt, std::nullopt, "xterm-256color",
+                                         ColorDepth::Ansi16),
+            ColorDepth::Xterm256);
+}
+
 // The xterm palette from 16 on, as xterm defines it.
 Rgb palette_entry(int index) {
   if (index >= 232) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <sstream>
 #if __has_include(<pty.h>)
 #include <pty.h>
 #else
@@ -101,6 +102,27 @@ TEST_F(PseudoTerminal, SetUpThenRestoreLeavesTheTerminalAsItWas) {
   EXPECT_TRUE((*screen)->restore());  // once is enough
   screen->reset();
   EXPECT_EQ(written(), "");
+}
+
+// The recording holds every byte the terminal got, in order, from the set-up to the cursor shown
+// again, and nothing the terminal did not get.
+TEST_F(PseudoTerminal, ARecordingHoldsWhatTheTerminalWasSent) {
+  std::ostringstream recording;
+  std::string sent;
+  {
+    auto screen = TerminalScreen::open(terminal_, terminal_, ColorDepth::Ansi16, &recording);
+    ASSERT_TRUE(screen) << screen.error();
+    for (const std::string_view text : {"hi", "hi", "ho"}) {
+      (*screen)->start_frame(Rect{0, 0, 3, 1}).set_string(0, 0, text, Style{NamedColor::Red});
+      ASSERT_TRUE((*screen)->finish_frame());
+    }
+    sent = written();
+    ASSERT_TRUE((*screen)->restore());
+  }
+  sent += written();
+  EXPECT_EQ(recording.str(), sent);
+  EXPECT_EQ(sent, std::string(kSetUpBytes) + "\x1b[2J\x1b[1;1H\x1b[22;31mhi\x1b[39m \x1b[1;2H\x1b[31mo" +
+                      "\x1b[0m\x1b[<u\x1b[?2004l\x1b[?1049l\x1b[?25h");
 }
 
 TEST_F(PseudoTerminal, ClosingWithoutRestoreStillRestores) {
