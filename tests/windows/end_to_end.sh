@@ -21,15 +21,25 @@ failures=0
 windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
 # Runs glimra.exe with the settings given (NAME=VALUE) and every other variable glimra reads
 # removed; prints standard output, then standard error, then the exit code.
+# glimra never fails without saying why. A run that ended with a failure and wrote nothing at all
+# is Wine's (it happened once in about a hundred runs of this test, a status report among
+# others): it is run once more, and the test says so.
 glimra_exe() {
   local settings=()
   while [[ $# -gt 0 && "$1" != "--" ]]; do settings+=("$1"); shift; done
   shift
-  local errors
+  local output errors code attempt
+  output=$(mktemp "$work/stdout.XXXXXX")
   errors=$(mktemp "$work/stderr.XXXXXX")
-  "${wine_run[@]}" "$launch" -HOME -USERPROFILE -APPDATA -GLIMRA_CONFIG -VISUAL -EDITOR \
-    -XDG_CONFIG_HOME -PATH "${settings[@]}" -- "$(windows_path "$glimra")" "$@" 2>"$errors"
-  local code=$?
+  for attempt in 1 2; do
+    "${wine_run[@]}" "$launch" -HOME -USERPROFILE -APPDATA -GLIMRA_CONFIG -VISUAL -EDITOR \
+      -XDG_CONFIG_HOME -PATH "${settings[@]}" -- "$(windows_path "$glimra")" "$@" \
+      >"$output" 2>"$errors"
+    code=$?
+    [[ $code -ne 0 && ! -s $output && ! -s $errors && $attempt -eq 1 ]] || break
+    echo "note: glimra.exe $* ended with $code and wrote nothing; run again" >&2
+  done
+  cat "$output"
   printf '%s' "--stderr--"
   cat "$errors"
   printf -- '--exit %s\n' "$code"
