@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "commands/status_watch.h"
@@ -12,6 +13,12 @@
 #include "tui/interactive_view.h"
 
 namespace glimra {
+namespace {
+
+// Names the file that receives a copy of every byte the view writes to the terminal.
+constexpr std::string_view kScreenRecordingVariable = "GLIMRA_SCREEN_RECORDING";
+
+}  // namespace
 
 // The terminal is given back before any error is reported, and a failure to give it back
 // outranks the view's own result.

@@ -113,9 +113,10 @@ folded() { tr -d ' \n' <"$config" | grep -q "\"collapsedSources\":\[$1\]"; }
 start_view
 check "the view opens on the alternate screen" '[[ "$(alternate_screen)" == 1 ]]'
 check "the check-in is in the file at start" 'grep -q "\"appName\": \"Terminal\"" "$config"'
-check "the view draws a whole frame in the console's size" 'replayed_screen 100 40 | frame_fits 100 40'
+first_screen=$(replayed_screen 100 40)
+check "the view draws a whole frame in the console's size" 'frame_fits 100 40 <<<"$first_screen"'
 check "the frame shows the rows and the keys" \
-  'replayed_screen 100 40 | grep -q "^│ ▶ ▾ Day .*│$" && screen_shows 100 40 "Enter fold"'
+  'grep -q "^│ ▶ ▾ Day .*│$" <<<"$first_screen" && [[ $first_screen == *"Enter fold"* ]]'
 
 # Each key comes as a press and a release: were the release to act too, j would go two rows down
 # and fold Month, and Enter would fold and unfold again.
@@ -156,11 +157,10 @@ key Escape
 wait_until 'screen_shows 100 40 "Enter fold"'
 resized_at=$(stat -c %s "$recording")
 echo "80 24" >"$resize_request"
-wait_until '[[ ! -e $resize_request ]] && replayed_screen 100 40 "$resized_at" 80 24 | frame_fits 80 24'
-check "a resize redraws the view at the new size" \
-  'replayed_screen 100 40 "$resized_at" 80 24 | frame_fits 80 24'
-check "the resized view still shows the rows" \
-  'replayed_screen 100 40 "$resized_at" 80 24 | grep -q "^│ ▶ ▾ Day .*│$"'
+resized_screen() { replayed_screen 100 40 "$resized_at" 80 24; }
+wait_until '[[ ! -e $resize_request ]] && resized_screen | frame_fits 80 24'
+check "a resize redraws the view at the new size" 'resized_screen | frame_fits 80 24'
+check "the resized view still shows the rows" 'resized_screen | grep -q "^│ ▶ ▾ Day .*│$"'
 
 key q
 wait_until '[[ -s $exit_code_file ]]' 300
